@@ -46,6 +46,14 @@ typedef const unsigned char *ConstStr255Param;
 typedef char *Ptr;
 typedef Ptr *Handle;
 
+/* A file system specification: volume, parent directory and file name. */
+typedef struct FSSpec {
+  SInt16 vRefNum;
+  SInt32 parID;
+  Str63 name;
+} FSSpec;
+typedef FSSpec *FSSpecPtr;
+
 #ifndef TRUE
 #define TRUE 1
 #endif
