@@ -1,0 +1,261 @@
+// The job flow: settings, PJL wrapper, then booklet, custom media type or a
+// plain copy; and the copy primitives the other parts build on.
+
+#include "CUPSFilterBooklet.h"
+#include "CUPSFilterDestination.h"
+#include "CUPSFilterMain.h"
+
+#include <CoreServices/Gestalt.h>
+
+#include <algorithm>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+// The temporary copy's path, readable from the SIGTERM handler: the name is
+// complete before temporaryCopyExists is set, and the handler only unlinks.
+char temporaryCopyName[PATH_MAX];
+volatile sig_atomic_t temporaryCopyExists = 0;
+
+void RemoveTemporaryCopyOnSignal(int signalNumber)
+{
+  if (temporaryCopyExists)
+    unlink(temporaryCopyName);
+  signal(signalNumber, SIG_DFL);
+  raise(signalNumber);
+}
+
+// Sends the temporary copy unchanged to standard output: the job is printed
+// as it came when it cannot be imposed or given its media type.
+int SendCopyUnchanged(const char *fileCopyPSStreamName)
+{
+  FILE *fileCopy = fopen(fileCopyPSStreamName, "r");
+  if (fileCopy == nullptr) {
+    fprintf(stderr, "ERROR: unable to open the print file - %s", fileCopyPSStreamName);
+    return kFilterFileError;
+  }
+  int status = CreateLocalCopyOfPSStream(fileCopy, nullptr, true);
+  fclose(fileCopy);
+  return status;
+}
+
+// Copies the job to the temporary copy and scans it. A failed copy fails the
+// job; a failed scan leaves *scanned false and the status 0.
+int CopyAndScanPSStream(FILE *filePSStream, const char *fileCopyPSStreamName, BookletPSStreamOffsets *offsets,
+                        bool *scanned)
+{
+  *scanned = false;
+  int status = CreateLocalCopyOfPSStream(filePSStream, fileCopyPSStreamName, false);
+  if (status == 0)
+    *scanned = GetAllOffsetsInPSStream(fileCopyPSStreamName, offsets) == 0;
+  return status;
+}
+
+}  // namespace
+
+int IsMacOSXSupported(bool *outBoolVal)
+{
+  SInt32 systemVersion = 0;
+  int status = Gestalt(gestaltSystemVersion, &systemVersion);
+  if (status == 0)
+    *outBoolVal = systemVersion >= 0x1010 && systemVersion <= 0x102F;
+  return status;
+}
+
+void InstallTemporaryCopyCleanup(void)
+{
+  struct sigaction action;
+  memset(&action, 0, sizeof(action));
+  action.sa_handler = RemoveTemporaryCopyOnSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+int CreateTemporaryCopyName(const char **outName)
+{
+  const char *directory = getenv("TMPDIR");
+  if (directory == nullptr || directory[0] == '\0')
+    directory = "/tmp";
+  int length = snprintf(temporaryCopyName, sizeof(temporaryCopyName), "%s/deptfilterXXXXXX", directory);
+  int descriptor = -1;
+  if (length > 0 && static_cast<size_t>(length) < sizeof(temporaryCopyName))
+    descriptor = mkstemp(temporaryCopyName);  // mode 0600, created exclusively
+  if (descriptor < 0) {
+    fprintf(stderr, "ERROR: unable to open the print file - %s", temporaryCopyName);
+    return kFilterFileError;
+  }
+  temporaryCopyExists = 1;
+  close(descriptor);
+  *outName = temporaryCopyName;
+  return 0;
+}
+
+int RemoveTemporaryCopy(void)
+{
+  if (!temporaryCopyExists)
+    return 0;
+  temporaryCopyExists = 0;
+  return unlink(temporaryCopyName) == 0 ? 0 : kFilterRemoveFailed;
+}
+
+void InitOffsets(BookletPSStreamOffsets *offsets)
+{
+  offsets->offsetFirstPSCommand = -1;
+  offsets->offset2UPShowpagePSCommand = -1;
+  offsets->offsetPPDFirstBeginFeaturePSCommand = -1;
+  offsets->offsetPPDFirstEndFeaturePSCommand = -1;
+  offsets->offsetPPDSecondBeginFeaturePSCommand = -1;
+  offsets->offsetPPDDuplexBeginFeaturePSCommand = -1;
+  offsets->offsetPPDDuplexEndFeaturePSCommand = -1;
+  offsets->offsetPPDMediaTypeBeginFeaturePSCommand = -1;
+  offsets->offsetPPDMediaTypeEndFeaturePSCommand = -1;
+  offsets->offsetPPDPageSizeBeginFeaturePSCommand = -1;
+  offsets->offsetPPDPageSizeEndFeaturePSCommand = -1;
+  offsets->offsetPagesArray.clear();
+  offsets->offsetTrailer = -1;
+}
+
+int FilterFunction(int argc, char *argv[], FILE *filePSStream)
+{
+  (void)argc;
+  int status = 0;
+  BookletPSStreamOffsets offsets;
+  PDEUserSettings userSettings;
+  memset(&userSettings, 0, sizeof(userSettings));
+  InitOffsets(&offsets);
+
+  status = GetPDEUserSettings(&userSettings, argv);
+
+  // A job the dialog did not prepare is none of this filter's business.
+  if (status == 0 && !userSettings.preparedByDialog) {
+    status = CreateLocalCopyOfPSStream(filePSStream, nullptr, true);
+    ReleaseOffsetsAndUserSettings(offsets, userSettings);
+    return status;
+  }
+
+  bool isTCPIPPrinter = status == 0 && strcmp(userSettings.IsTCPIPPrinter, kOxaQuorvellaIsTCPIPPrinterYes) == 0;
+  if (status == 0 && isTCPIPPrinter)
+    status = InsertFirstPJLCommandsInPPStream(nullptr, &userSettings);
+
+  if (status == 0) {
+    const char *fileCopyName = nullptr;
+    bool scanned = false;
+    if (strcmp(userSettings.BookletLayout, PDEConstantText(kOxaQuorvellaLayoutOff)) != 0) {
+      status = CreateTemporaryCopyName(&fileCopyName);
+      if (status == 0)
+        status = CopyAndScanPSStream(filePSStream, fileCopyName, &offsets, &scanned);
+      if (status == 0 && scanned && CanCreateBooklet(&offsets, &userSettings))
+        status = CreateBookletFromPSStream(fileCopyName, nullptr, &offsets, &userSettings);
+      else if (status == 0)
+        status = SendCopyUnchanged(fileCopyName);
+      int removeStatus = RemoveTemporaryCopy();
+      if (status == 0)
+        status = removeStatus;
+    } else if (userSettings.customMediaTypeName[0] == '\0') {
+      status = CreateLocalCopyOfPSStream(filePSStream, nullptr, true);
+    } else {
+      status = CreateTemporaryCopyName(&fileCopyName);
+      if (status == 0)
+        status = CopyAndScanPSStream(filePSStream, fileCopyName, &offsets, &scanned);
+      if (status == 0 && scanned)
+        status = InsertCustomMediaTypeInPSStream(fileCopyName, nullptr, &offsets, &userSettings);
+      else if (status == 0)
+        status = SendCopyUnchanged(fileCopyName);
+      int removeStatus = RemoveTemporaryCopy();
+      if (status == 0)
+        status = removeStatus;
+    }
+  }
+
+  if (status == 0 && isTCPIPPrinter)
+    status = InsertLastPJLCommandsInPPStream(nullptr, &userSettings);
+
+  ReleaseOffsetsAndUserSettings(offsets, userSettings);
+  return status;
+}
+
+int ReleaseOffsetsAndUserSettings(BookletPSStreamOffsets &offsets, PDEUserSettings &userSettings)
+{
+  std::vector<int32_t>().swap(offsets.offsetPagesArray);
+  if (userSettings.options != nullptr) {
+    cupsFreeOptions(userSettings.num_options, userSettings.options);
+    userSettings.options = nullptr;
+    userSettings.num_options = 0;
+  }
+  return 0;
+}
+
+int CreateLocalCopyOfPSStream(FILE *filePSStream, const char *fileCopyPSStreamName, bool updateFile)
+{
+  int status = 0;
+  FILE *fileCopy = stdout;
+  if (fileCopyPSStreamName != nullptr)
+    fileCopy = fopen(fileCopyPSStreamName, updateFile ? "a" : "w");
+  if (fileCopy == nullptr) {
+    fprintf(stderr, "ERROR: unable to open the print file - %s", fileCopyPSStreamName);
+    return kFilterFileError;
+  }
+
+  char buffer[kFilterBlockSize];
+  size_t bytesRead = 0;
+  bool writeFailed = false;
+  while ((bytesRead = fread(buffer, 1, sizeof(buffer), filePSStream)) == sizeof(buffer)) {
+    if (fwrite(buffer, 1, bytesRead, fileCopy) != bytesRead) {
+      writeFailed = true;
+      break;
+    }
+  }
+
+  if (!writeFailed && !feof(filePSStream)) {
+    fprintf(stderr, "ERROR: unable to read from the print file - ");
+    status = kFilterFileError;
+  } else if (writeFailed || fwrite(buffer, 1, bytesRead, fileCopy) != bytesRead) {
+    writeFailed = true;
+  }
+
+  // A full disk may show only when the copy is flushed.
+  if (fileCopy != stdout) {
+    if (fclose(fileCopy) != 0)
+      writeFailed = true;
+  } else if (fflush(fileCopy) != 0) {
+    writeFailed = true;
+  }
+  if (status == 0 && writeFailed) {
+    fprintf(stderr, "ERROR: unable to write into the local copy of the PS stream");
+    status = kFilterFileError;
+  }
+  return status;
+}
+
+int CopyBytesFromFileToFile(FILE *fileSource, FILE *fileDestination, int32_t offsetBegin, int32_t offsetEnd)
+{
+  if (offsetBegin > offsetEnd || offsetBegin < 0 || offsetEnd < 0)
+    return 0;
+  if (fseek(fileSource, offsetBegin, SEEK_SET) != 0) {
+    fprintf(stderr, "ERROR: Unable to read from the output stream");
+    return kFilterFileError;
+  }
+
+  char buffer[kFilterBlockSize];
+  long position = offsetBegin;
+  long chunk = std::min<long>(kFilterBlockSize, offsetEnd - position);
+  size_t bytesRead = 0;
+  while (chunk > 0 && (bytesRead = fread(buffer, 1, static_cast<size_t>(chunk), fileSource)) ==
+                          static_cast<size_t>(chunk)) {
+    if (fwrite(buffer, 1, bytesRead, fileDestination) != bytesRead) {
+      fprintf(stderr, "ERROR: Unable to write into the output stream");
+      return kFilterFileError;
+    }
+    position += chunk;
+    chunk = std::min<long>(kFilterBlockSize, offsetEnd - position);
+  }
+  if (chunk > 0) {
+    fprintf(stderr, "ERROR: Unable to read from the output stream");
+    return kFilterFileError;
+  }
+  return 0;
+}
