@@ -128,6 +128,7 @@ TEST_F(TicketFile, UnreadableOrForeignFilesAreRefusedWithoutATicket) {
     OSStatus status;
   };
   const Case cases[] = {
+      {"empty", "", kPMXMLParseError},
       {"not XML", "garbage", kPMXMLParseError},
       {"truncated", header + "<dict>" + typeEntry, kPMXMLParseError},
       {"an array", header + "<array/></plist>", kPMXMLParseError},

@@ -3,7 +3,15 @@
  * print system's side: make them from a printer description, hand them to a
  * session, and turn the print settings into the job's CUPS options.
  *
- * Texts are UTF-8 C strings.
+ * Texts are UTF-8 C strings. A dialog's session is set up like this:
+ *   PMCreateSession(&session);
+ *   OxaCreatePrintSettingsTicket(&settings)   (or PMTicketReadXMLFromFile, checking PMTicketGetType)
+ *   PMTicketCreate(NULL, CFSTR(kPMPageFormatTicket), &pageFormat);
+ *   OxaSetPageFormatPaper(pageFormat, ppdPath, "A4", kPMPortrait);
+ *   PMTicketCreate(NULL, CFSTR(kPMPrinterInfoTicket), &printerInfo);
+ *   OxaSetPrinterInfo(printerInfo, "Oxa 4860", "Oxa_4860", ppdPath);
+ *   OxaSessionAttachTicket(session, CFSTR(kPMSessionPrintSettingsTicketKey), settings);  and the other two
+ * and on Print, OxaCopyCUPSOptionsFromTicket(settings, &options) gives the job's options.
  */
 #ifndef OXA_PRINTCORE_OXAPRINTTICKETS_H
 #define OXA_PRINTCORE_OXAPRINTTICKETS_H
