@@ -109,6 +109,10 @@ TEST(PrintSession, FreeingTheSessionReleasesAttachedTickets) {
   PMTicketRef settings = 0;
   ASSERT_EQ(OxaCreatePrintSettingsTicket(&settings), noErr);
   ASSERT_EQ(OxaSessionAttachTicket(session, CFSTR(kPMSessionPrintSettingsTicketKey), settings), noErr);
+  ASSERT_EQ(PMTicketRelease(settings), noErr);
+  ASSERT_EQ(OxaSessionAttachTicket(session, CFSTR(kPMSessionPrintSettingsTicketKey), settings), noErr)
+      << "attaching it again keeps it alive";
+  ASSERT_EQ(PMTicketRetain(settings), noErr);
   ASSERT_EQ(PMRelease(session), noErr);
   EXPECT_EQ(PMTicketGetItem(settings, 0, 0, CFSTR(kPMCopyCollateKey), nullptr), noErr) << "the host's reference";
   ASSERT_EQ(PMTicketRelease(settings), noErr);

@@ -137,14 +137,22 @@ OSStatus OxaSessionAttachTicket(PMPrintSession printSession, CFStringRef key, PM
     PMPrintSession session = LiveSession(printSession);
     if (session == nullptr) return kPMInvalidPrintSession;
     if (!IsString(key)) return kPMInvalidParameter;
-    if (TicketDictionary(ticket) == nullptr) return kPMInvalidTicket;
     auto handle = static_cast<SInt32>(ticket);
     auto number = CFRef<CFNumberRef>::adopt(CFNumberCreate(nullptr, kCFNumberSInt32Type, &handle));
-    if (!number) return memFullErr;
-    OSStatus status = PMSessionSetDataInSession(session, key, number.get());
+    auto keyCopy = CFRef<CFStringRef>::adopt(CFStringCreateCopy(nullptr, key));
+    if (!number || !keyCopy) return memFullErr;
+    session->attachedTickets.reserve(session->attachedTickets.size() + 1);
+    // Retained before the datum is replaced: attaching the ticket that is
+    // already attached must not let it die in between.
+    OSStatus status = PMTicketRetain(ticket);
     if (status != kPMNoError) return status;
-    session->attachedTickets.emplace_back(CFRef<CFStringRef>::adopt(CFStringCreateCopy(nullptr, key)), ticket);
-    return PMTicketRetain(ticket);
+    status = PMSessionSetDataInSession(session, key, number.get());
+    if (status != kPMNoError) {
+      PMTicketRelease(ticket);
+      return status;
+    }
+    session->attachedTickets.emplace_back(std::move(keyCopy), ticket);
+    return kPMNoError;
   });
 }
 
