@@ -545,20 +545,25 @@ CFMutableStringRef CFStringCreateMutableCopy(CFAllocatorRef, CFIndex maxLength, 
   return new OxaCFString(text, true, std::max<CFIndex>(maxLength, 0));
 }
 
-void CFStringReplace(CFMutableStringRef theString, CFRange range, CFStringRef replacement) {
-  OxaCFString *string = MutableStringOf(theString, "CFStringReplace");
-  Slice(string, range, "CFStringReplace");
-  std::u16string with = StringOf(replacement, "CFStringReplace")->chars;  // a copy: it may be the same string
-  if (!FitsLimit(string, string->chars.size() - range.length + with.size(), "CFStringReplace")) return;
+// The one edit behind replace, append and insert; function names the caller in reports.
+static void Replace(CFMutableStringRef theString, CFRange range, CFStringRef replacement, const char *function) {
+  OxaCFString *string = MutableStringOf(theString, function);
+  Slice(string, range, function);
+  std::u16string with = StringOf(replacement, function)->chars;  // a copy: it may be the same string
+  if (!FitsLimit(string, string->chars.size() - range.length + with.size(), function)) return;
   string->chars.replace(range.location, range.length, with);
 }
 
+void CFStringReplace(CFMutableStringRef theString, CFRange range, CFStringRef replacement) {
+  Replace(theString, range, replacement, "CFStringReplace");
+}
+
 void CFStringAppend(CFMutableStringRef theString, CFStringRef appendedString) {
-  CFStringReplace(theString, CFRangeMake(CFStringGetLength(theString), 0), appendedString);
+  Replace(theString, CFRangeMake(CFStringGetLength(theString), 0), appendedString, "CFStringAppend");
 }
 
 void CFStringInsert(CFMutableStringRef str, CFIndex idx, CFStringRef insertedStr) {
-  CFStringReplace(str, CFRangeMake(idx, 0), insertedStr);
+  Replace(str, CFRangeMake(idx, 0), insertedStr, "CFStringInsert");
 }
 
 void CFStringDelete(CFMutableStringRef theString, CFRange range) {
@@ -568,7 +573,7 @@ void CFStringDelete(CFMutableStringRef theString, CFRange range) {
 }
 
 void CFStringReplaceAll(CFMutableStringRef theString, CFStringRef replacement) {
-  CFStringReplace(theString, CFRangeMake(0, CFStringGetLength(theString)), replacement);
+  Replace(theString, CFRangeMake(0, CFStringGetLength(theString)), replacement, "CFStringReplaceAll");
 }
 
 void CFStringAppendCharacters(CFMutableStringRef theString, const UniChar *chars, CFIndex numChars) {
