@@ -43,6 +43,9 @@ TEST(CFNumber, ConversionsReportWhatTheyLose) {
   float single = 0;
   EXPECT_TRUE(CFNumberGetValue(Real(0.5).get(), kCFNumberFloat32Type, &single));
   EXPECT_FALSE(CFNumberGetValue(Real(0.1).get(), kCFNumberFloat32Type, &single));
+  EXPECT_FALSE(CFNumberGetValue(Real(-1e300).get(), kCFNumberFloat32Type, &single));
+  EXPECT_EQ(single, -std::numeric_limits<float>::max());
+  EXPECT_FALSE(CFNumberGetValue(Int64(INT64_MAX).get(), kCFNumberFloat64Type, &real));
   long asLong = 0;
   EXPECT_TRUE(CFNumberGetValue(Int64(1234567890123).get(), kCFNumberLongType, &asLong));
   EXPECT_EQ(asLong, 1234567890123L);

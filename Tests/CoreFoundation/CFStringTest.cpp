@@ -222,6 +222,9 @@ TEST(CFStringFormat, CommonConversions) {
                                                         name.get(), 48, "caf\x8E", 2.25, 7L, 255u,
                                                         static_cast<CFTypeRef>(kCFBooleanTrue)));
   EXPECT_EQ(Characters(text.get()), u"Oxa 48% caf\u00e9|  2.2|7  |ff|true");
+  String padded = String::adopt(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("[%-6@][%4s][%.2s]"), name.get(), "ab",
+                                                          "xyz"));
+  EXPECT_EQ(Characters(padded.get()), u"[Oxa   ][  ab][xy]");
   EXPECT_EQ(CFStringGetIntValue(CFSTR("  -42abc")), -42);
   EXPECT_EQ(CFStringGetIntValue(CFSTR("none")), 0);
 }

@@ -169,9 +169,14 @@ Boolean CFNumberGetValue(CFNumberRef number, CFNumberType theType, void *valuePt
   if (valuePtr == nullptr || !Describe(theType, size, isFloat, isSigned)) return false;
   if (!isFloat) return n->isFloat ? WriteIntegerFromReal(valuePtr, size, n->real) : WriteInteger(valuePtr, size, n->integer);
   double real = n->isFloat ? n->real : static_cast<double>(n->integer);
-  bool exact = n->isFloat || (static_cast<SInt64>(real) == n->integer && real != 9223372036854775808.0);
+  // 2^63 itself is where the largest integers round to; it has no SInt64 form.
+  bool exact = n->isFloat || (real < 9223372036854775808.0 && static_cast<SInt64>(real) == n->integer);
   if (size == 4) {
-    float f = static_cast<float>(real);
+    // A finite value beyond the float range clamps to the largest float.
+    constexpr double kFloatMax = std::numeric_limits<float>::max();
+    float f = std::isfinite(real) && std::fabs(real) > kFloatMax
+                  ? std::copysign(std::numeric_limits<float>::max(), static_cast<float>(real > 0 ? 1 : -1))
+                  : static_cast<float>(real);
     std::memcpy(valuePtr, &f, 4);
     return exact && (std::isnan(real) || static_cast<double>(f) == real);
   }

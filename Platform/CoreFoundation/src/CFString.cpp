@@ -128,6 +128,25 @@ std::u16string SystemText(std::string_view bytes) {
   return text;
 }
 
+// Applies the precision (longest text) and width (padding with spaces, on
+// the left unless the '-' flag is given) of a printf spec to a text.
+void Pad(std::u16string &out, std::u16string text, const std::string &spec) {
+  bool left = spec.find('-') != std::string::npos;
+  size_t i = 1;
+  while (i < spec.size() && std::strchr("-+ #0", spec[i])) i++;
+  size_t width = 0;
+  while (i < spec.size() && spec[i] >= '0' && spec[i] <= '9') width = std::min<size_t>(width * 10 + (spec[i++] - '0'), 4096);
+  if (i < spec.size() && spec[i] == '.') {
+    size_t precision = 0;
+    for (i++; i < spec.size() && spec[i] >= '0' && spec[i] <= '9'; i++) {
+      precision = std::min<size_t>(precision * 10 + (spec[i] - '0'), 1 << 20);
+    }
+    if (text.size() > precision) text.resize(precision);
+  }
+  std::u16string padding(text.size() < width ? width - text.size() : 0, u' ');
+  out += left ? text + padding : padding + text;
+}
+
 // The printf engine behind the format calls. Conversions other than %@, %s,
 // %c, %S, %C go through snprintf with their own flags and width.
 std::u16string Format(std::u16string_view format, va_list arguments) {
@@ -170,38 +189,39 @@ std::u16string Format(std::u16string_view format, va_list arguments) {
         continue;
       case u'@': {
         CFTypeRef object = va_arg(args, CFTypeRef);
+        std::u16string text;
         if (object == nullptr) {
-          out += u"(null)";
+          text = u"(null)";
         } else if (OxaCFIs<OxaCFString>(object)) {
-          out += static_cast<const OxaCFString *>(object)->chars;
+          text = static_cast<const OxaCFString *>(object)->chars;
         } else {
-          std::u16string text;
           OxaCFFromUTF8(OxaCFBase(object, "CFStringCreateWithFormat")->describe(), text);
-          out += text;
         }
+        Pad(out, std::move(text), spec);
         continue;
       }
       case u's': {
         const char *text = va_arg(args, const char *);
-        out += SystemText(text ? text : "(null)");
+        Pad(out, SystemText(text ? text : "(null)"), spec);
         continue;
       }
       case u'S': {
-        const UniChar *text = va_arg(args, const UniChar *);
-        if (text == nullptr) {
-          out += u"(null)";
-        } else {
-          while (*text) out.push_back(*text++);
+        const UniChar *chars = va_arg(args, const UniChar *);
+        std::u16string text = u"(null)";
+        if (chars != nullptr) {
+          text.clear();
+          while (*chars) text.push_back(*chars++);
         }
+        Pad(out, std::move(text), spec);
         continue;
       }
       case u'c': {
         char c = static_cast<char>(va_arg(args, int));
-        out += SystemText(std::string_view(&c, 1));
+        Pad(out, SystemText(std::string_view(&c, 1)), spec);
         continue;
       }
       case u'C':
-        out.push_back(static_cast<char16_t>(va_arg(args, int)));
+        Pad(out, std::u16string(1, static_cast<char16_t>(va_arg(args, int))), spec);
         continue;
       case u'd':
       case u'i':
