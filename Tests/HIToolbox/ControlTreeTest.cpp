@@ -184,11 +184,15 @@ TEST_F(ControlTreeTest, FindControlUnderMouseFindsTheDeepestVisibleControl) {
   EXPECT_EQ(check, FindControlUnderMouse(p, window, nullptr));
   HideControl(check);
   EXPECT_EQ(box, FindControlUnderMouse(p, window, nullptr));
+  /* With no port set, conversions use the front window's. */
+  SetPort(nullptr);
   Point global{185, 135};
-  SetPortWindowPort(window);
   GlobalToLocal(&global);
   EXPECT_EQ(85, global.v);
   EXPECT_EQ(35, global.h);
+  ControlRef under = nullptr;
+  EXPECT_EQ(1, FindControl(global, window, &under));
+  EXPECT_EQ(box, under);
 }
 
 TEST_F(ControlTreeTest, FrontWindowIsTheFrontShownWindow) {

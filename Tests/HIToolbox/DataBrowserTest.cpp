@@ -78,6 +78,16 @@ TEST_F(DataBrowserTest, ClickAssignsTheSelectionThenHitsTheList) {
   EXPECT_EQ(list, focus);
 }
 
+TEST_F(DataBrowserTest, FocusedListGetsKeyUpsButArrowsDoNotMoveItsSelection) {
+  Logger keys{&log, "list"};
+  Install(list, keys, kKeyUp, 1);
+  ASSERT_EQ(noErr, OxaToolkit::ClickListRow(list, 2));
+  log.lines.clear();
+  OxaToolkit::TypeNamedKey(window, OxaToolkit::Key::Down);
+  EXPECT_EQ("list keyup", log.Joined());
+  EXPECT_EQ(std::vector<DataBrowserItemID>{2}, Items(kDataBrowserItemIsSelected));
+}
+
 TEST_F(DataBrowserTest, DoubleClickAlsoNotifiesDoubleClicked) {
   ASSERT_EQ(noErr, OxaToolkit::ClickListRow(list, 3, true));
   EXPECT_EQ("notify 5 item 3, notify 7 item 3", log.Joined());

@@ -212,6 +212,16 @@ TEST_F(EditTest, TabIsNotFilteredAndReturnPressesTheDefaultButton) {
   EXPECT_EQ("", log.Joined()) << "Tab left the field without reaching its filter";
 }
 
+TEST_F(EditTest, FieldDisabledWhileFocusedTakesNoTyping) {
+  OxaToolkit::TypeText(window, "ab");
+  DisableControl(edit);
+  log.lines.clear();
+  OxaToolkit::TypeText(window, "c");
+  EXPECT_EQ("ab", OxaToolkit::Text(edit));
+  EXPECT_EQ("edit keyup", log.Joined());
+  EXPECT_EQ(errCouldntSetFocus, OxaToolkit::Paste(window, "x"));
+}
+
 TEST_F(EditTest, TextIsKeptInMacRoman) {
   ASSERT_EQ(noErr, OxaToolkit::Paste(window, "Caf\xC3\xA9"));
   EXPECT_EQ("Caf", OxaToolkit::Text(edit)) << "the validator keeps ASCII letters only";

@@ -705,4 +705,11 @@ ControlRef FindControlUnderMouse(Point inWhere, WindowRef inWindow, ControlPartC
   return found;
 }
 
+ControlPartCode FindControl(Point testPoint, WindowRef theWindow, ControlRef *theControl) {
+  ControlPartCode part = kControlNoPart;
+  ControlRef found = FindControlUnderMouse(testPoint, theWindow, &part);
+  if (theControl) *theControl = found;
+  return part;
+}
+
 } // extern "C"

@@ -212,6 +212,8 @@ OSStatus EditKeyDown(ControlRef edit, EventRef event) {
   GetEventParameter(event, kEventParamKeyMacCharCodes, typeChar, nullptr, 1, nullptr, &character);
   GetEventParameter(event, kEventParamKeyCode, typeUInt32, nullptr, sizeof keyCode, nullptr, &keyCode);
   if (window == nullptr || window->focus != edit) return Dispatch(&window->target, event);
+  /* A field disabled or hidden while it holds the focus takes no typing. */
+  if (!Usable(edit)) return noErr;
   /* Tab navigates before any filter sees it, as the window handles it. */
   if (character == kTabChar) return Dispatch(&window->target, event);
   SInt16 filterKey = static_cast<SInt16>(keyCode);

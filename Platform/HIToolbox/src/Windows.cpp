@@ -14,6 +14,14 @@ GrafPtr &CurrentPort() {
   return port;
 }
 
+/* The port set last, or the front window's when none was set (or its window
+   went away), as the dialog keeps its window's port current. */
+GrafPtr EffectivePort() {
+  if (CurrentPort() != nullptr) return CurrentPort();
+  WindowRef front = FrontWindow();
+  return front ? &front->port : nullptr;
+}
+
 Rect StructureOf(WindowRef window) {
   Rect r = window->content;
   r.top = static_cast<short>(r.top - kTitleBarHeight);
@@ -251,7 +259,7 @@ WindowRef GetWindowFromPort(CGrafPtr port) {
 }
 
 void GetPort(GrafPtr *port) {
-  if (port) *port = CurrentPort();
+  if (port) *port = EffectivePort();
 }
 
 void SetPort(GrafPtr port) {
@@ -259,14 +267,14 @@ void SetPort(GrafPtr port) {
 }
 
 void GlobalToLocal(Point *pt) {
-  GrafPtr port = CurrentPort();
+  GrafPtr port = EffectivePort();
   if (pt == nullptr || port == nullptr) return;
   pt->h = static_cast<short>(pt->h - port->window->content.left);
   pt->v = static_cast<short>(pt->v - port->window->content.top);
 }
 
 void LocalToGlobal(Point *pt) {
-  GrafPtr port = CurrentPort();
+  GrafPtr port = EffectivePort();
   if (pt == nullptr || port == nullptr) return;
   pt->h = static_cast<short>(pt->h + port->window->content.left);
   pt->v = static_cast<short>(pt->v + port->window->content.top);

@@ -233,8 +233,11 @@ SInt32 GetControlReference(ControlRef theControl);
 MenuRef GetControlPopupMenuHandle(ControlRef control);
 void SetControlPopupMenuHandle(ControlRef control, MenuRef popupMenu);
 
-/* The deepest visible control at a point local to the window's content. */
+/* The deepest visible control at a point local to the window's content;
+   the part is kControlNoPart when there is none, else 1. */
 ControlRef FindControlUnderMouse(Point inWhere, WindowRef inWindow, ControlPartCode *outPart);
+/* The same, as the older call gives it: the part, and the control in *theControl. */
+ControlPartCode FindControl(Point testPoint, WindowRef theWindow, ControlRef *theControl);
 
 /* Keyboard focus (see above). */
 OSStatus GetKeyboardFocus(WindowRef inWindow, ControlRef *outControl);

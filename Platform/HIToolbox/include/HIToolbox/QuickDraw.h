@@ -39,7 +39,8 @@ Boolean PtInRect(Point pt, const Rect *r);
 Boolean EqualRect(const Rect *a, const Rect *b);
 Boolean EmptyRect(const Rect *r);
 
-/* The current port; drawing and measuring use its window's origin. */
+/* The current port: the one set last, else the front window's. Coordinate
+   conversion uses its window's content origin. */
 void GetPort(GrafPtr *port);
 void SetPort(GrafPtr port);
 /* Between global coordinates and the current port's window content. */
