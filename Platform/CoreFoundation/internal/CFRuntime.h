@@ -8,10 +8,16 @@
 #include <atomic>
 #include <string>
 
+// Adds change to the live count of a type.
+void OxaCFCountObject(CFTypeID typeID, int change);
+
 // One object: a type, a reference count and, for constants, the promise
-// never to be freed. Constants are made once and kept for the whole process.
+// never to be freed. Constants are made once and kept for the whole process;
+// they can be made during constant initialization, before any code runs.
 struct OxaCFRuntimeBase {
-  OxaCFRuntimeBase(CFTypeID typeID, bool constant = false);
+  constexpr OxaCFRuntimeBase(CFTypeID typeID, bool constant = false) : typeID(typeID), constant(constant) {
+    if (!constant) OxaCFCountObject(typeID, 1);
+  }
   OxaCFRuntimeBase(const OxaCFRuntimeBase &) = delete;
   OxaCFRuntimeBase &operator=(const OxaCFRuntimeBase &) = delete;
   virtual ~OxaCFRuntimeBase();

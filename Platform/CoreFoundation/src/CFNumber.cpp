@@ -12,7 +12,7 @@
 
 struct OxaCFBoolean : OxaCFRuntimeBase {
   static constexpr CFTypeID kTypeID = kOxaCFTypeIDBoolean;
-  explicit OxaCFBoolean(bool value) : OxaCFRuntimeBase(kTypeID, true), value(value) {}
+  constexpr explicit OxaCFBoolean(bool value) : OxaCFRuntimeBase(kTypeID, true), value(value) {}
   std::string describe() const override { return value ? "true" : "false"; }
   const bool value;
 };
@@ -48,8 +48,15 @@ struct OxaCFNumber : OxaCFRuntimeBase {
 
 namespace {
 
-const OxaCFBoolean *const sTrue = new OxaCFBoolean(true);
-const OxaCFBoolean *const sFalse = new OxaCFBoolean(false);
+// The two Booleans, made during constant initialization so that they exist
+// before any other code runs, and never destroyed.
+union ConstantBoolean {
+  constexpr explicit ConstantBoolean(bool value) : object(value) {}
+  ~ConstantBoolean() {}
+  OxaCFBoolean object;
+};
+constinit ConstantBoolean sTrue(true);
+constinit ConstantBoolean sFalse(false);
 
 OxaCFNumber *NumberOf(CFTypeRef cf, const char *function) { return OxaCFCast<OxaCFNumber>(cf, function); }
 
@@ -124,8 +131,8 @@ bool WriteIntegerFromReal(void *p, size_t size, double real) {
 
 }  // namespace
 
-const CFBooleanRef kCFBooleanTrue = sTrue;
-const CFBooleanRef kCFBooleanFalse = sFalse;
+constinit const CFBooleanRef kCFBooleanTrue = &sTrue.object;
+constinit const CFBooleanRef kCFBooleanFalse = &sFalse.object;
 
 CFTypeID CFBooleanGetTypeID(void) { return OxaCFBoolean::kTypeID; }
 

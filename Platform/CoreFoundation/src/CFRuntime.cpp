@@ -29,12 +29,12 @@ const CFAllocatorRef kCFAllocatorDefault = nullptr;
 const CFAllocatorRef kCFAllocatorSystemDefault = &sSystemAllocator;
 const CFAllocatorRef kCFAllocatorMalloc = &sMallocAllocator;
 
-OxaCFRuntimeBase::OxaCFRuntimeBase(CFTypeID typeID, bool constant) : typeID(typeID), constant(constant) {
-  if (!constant && typeID < kMaxTypeID) sLiveObjects[typeID]++;
+void OxaCFCountObject(CFTypeID typeID, int change) {
+  if (typeID < kMaxTypeID) sLiveObjects[typeID] += change;
 }
 
 OxaCFRuntimeBase::~OxaCFRuntimeBase() {
-  if (!constant && typeID < kMaxTypeID) sLiveObjects[typeID]--;
+  if (!constant) OxaCFCountObject(typeID, -1);
 }
 
 std::string OxaCFRuntimeBase::describe() const {
