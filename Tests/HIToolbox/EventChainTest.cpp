@@ -183,12 +183,13 @@ TEST_F(EventChainTest, RemovingAHandlerOfADisposedControlSucceedsOnce) {
   EXPECT_EQ(paramErr, RemoveEventHandler(ref));
 }
 
-/* The OK button of a window disposes of its own window from its hit handler. */
+/* The OK button of a window disposes of its own window from its hit
+   handler, and lets the event go on down the (now dead) button's stack. */
 OSStatus DisposeOwnWindow(EventHandlerCallRef, EventRef event, void *) {
   ControlRef control = nullptr;
   GetEventParameter(event, kEventParamDirectObject, typeControlRef, nullptr, sizeof control, nullptr, &control);
   DisposeWindow(GetControlOwner(control));
-  return noErr;
+  return eventNotHandledErr;
 }
 
 TEST_F(EventChainTest, WindowDisposedFromItsOwnButtonsHandlerIsFreedSafely) {
@@ -255,6 +256,80 @@ TEST_F(EventChainTest, KeyUpConvertsToAnOldStyleRecordWithVirtualKeyAndCharacter
   ASSERT_EQ(noErr, OxaToolkit::TypeNamedKey(window, OxaToolkit::Key::Down, shiftKey));
   EXPECT_EQ(0x7D1Fu, seen.record.message);
   EXPECT_EQ(shiftKey, seen.record.modifiers);
+}
+
+} // namespace
+
+namespace {
+
+/* The add-window flow of the destination pane: Return in the window's edit
+   field is blocked by its filter, which notes it; the edit field's key-up
+   handler sends a hit to OK; OK's handler passes the hit to the pane's Add
+   button, whose handler removes the window's handlers and disposes of the
+   window, all while the key-up is still being dispatched to the edit field. */
+struct AddWindowFlow {
+  WindowRef addWindow = nullptr;
+  ControlRef edit = nullptr, ok = nullptr, paneAdd = nullptr;
+  EventHandlerRef editHandler = nullptr, okHandler = nullptr;
+  bool okPressed = false;
+  std::string taken;
+};
+
+AddWindowFlow *gFlow = nullptr;
+
+ControlKeyFilterResult NoteReturn(ControlRef, SInt16 *, SInt16 *charCode, EventModifiers *) {
+  if (*charCode != 13) return kControlKeyFilterPassKey;
+  gFlow->okPressed = true;
+  return kControlKeyFilterBlockKey;
+}
+
+OSStatus EditKeyUp(EventHandlerCallRef, EventRef, void *) {
+  if (!gFlow->okPressed) return eventNotHandledErr;
+  gFlow->okPressed = false;
+  EventRef hit = nullptr;
+  CreateEvent(nullptr, kEventClassControl, kEventControlHit, 0, kEventAttributeNone, &hit);
+  OSStatus status = SendEventToEventTarget(hit, GetControlEventTarget(gFlow->ok));
+  ReleaseEvent(hit);
+  return status;
+}
+
+OSStatus OkHit(EventHandlerCallRef, EventRef event, void *) {
+  gFlow->taken = OxaToolkit::Text(gFlow->edit);
+  return SendEventToEventTarget(event, GetControlEventTarget(gFlow->paneAdd));
+}
+
+OSStatus PaneAddHit(EventHandlerCallRef, EventRef, void *) {
+  EXPECT_EQ(noErr, RemoveEventHandler(gFlow->editHandler));
+  EXPECT_EQ(noErr, RemoveEventHandler(gFlow->okHandler));
+  HideWindow(gFlow->addWindow);
+  DisposeWindow(gFlow->addWindow);
+  gFlow->addWindow = nullptr;
+  return noErr;
+}
+
+TEST_F(EventChainTest, AddWindowClosedFromTheKeyUpOfItsOwnFieldIsSafe) {
+  AddWindowFlow flow;
+  gFlow = &flow;
+  flow.paneAdd = button;
+  const EventTypeSpec hitOnly[] = {{kEventClassControl, kEventControlHit}};
+  InstallControlEventHandler(button, NewEventHandlerUPP(PaneAddHit), 1, hitOnly, nullptr, nullptr);
+  Rect content = MakeRect(150, 150, 300, 90), r = MakeRect(20, 20, 260, 16), b = MakeRect(200, 60, 80, 20);
+  CreateNewWindow(kMovableModalWindowClass, 0, &content, &flow.addWindow);
+  CreateEditTextControl(flow.addWindow, &r, CFSTR(""), false, false, nullptr, &flow.edit);
+  CreatePushButtonControl(flow.addWindow, &b, CFSTR("OK"), &flow.ok);
+  SetWindowDefaultButton(flow.addWindow, flow.ok);
+  ControlKeyFilterUPP filter = NewControlKeyFilterUPP(NoteReturn);
+  SetControlData(flow.edit, 0, kControlEditTextKeyFilterTag, sizeof filter, &filter);
+  InstallControlEventHandler(flow.edit, NewEventHandlerUPP(EditKeyUp), 1, kKeyUp, nullptr, &flow.editHandler);
+  InstallControlEventHandler(flow.ok, NewEventHandlerUPP(OkHit), 1, hitOnly, nullptr, &flow.okHandler);
+  ShowWindow(flow.addWindow);
+  SetKeyboardFocus(flow.addWindow, flow.edit, kControlFocusNextPart);
+  ASSERT_EQ(noErr, OxaToolkit::TypeText(flow.addWindow, "smith"));
+  ASSERT_EQ(noErr, OxaToolkit::TypeNamedKey(flow.addWindow, OxaToolkit::Key::Return));
+  EXPECT_EQ("smith", flow.taken);
+  EXPECT_EQ(nullptr, flow.addWindow);
+  EXPECT_EQ(window, FrontWindow());
+  gFlow = nullptr;
 }
 
 } // namespace
