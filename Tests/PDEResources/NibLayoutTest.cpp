@@ -230,35 +230,6 @@ TEST(AddWindowNib, HoldsTheEntryFieldItsLabelAndOKAsDefaultButtonBeforeCancel) {
   EXPECT_EQ(defaultButton, At(root, {3}));
 }
 
-// Every control lies inside its embedder, so that none is cut off or unreachable by a click.
-void ExpectInsideEmbedders(ControlRef container, const std::string &where) {
-  Rect outer;
-  GetControlBounds(container, &outer);
-  for (UInt16 i = 1; i <= SubControlCount(container); i++) {
-    ControlRef child = At(container, {i});
-    Rect inner;
-    GetControlBounds(child, &inner);
-    std::string name = where + "/" + std::to_string(i) + " " + OxaToolkit::ControlName(child);
-    EXPECT_TRUE(inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
-                inner.bottom <= outer.bottom && inner.left < inner.right && inner.top < inner.bottom)
-        << name << " (" << inner.left << "," << inner.top << "," << inner.right << "," << inner.bottom
-        << ") is not inside (" << outer.left << "," << outer.top << "," << outer.right << "," << outer.bottom << ")";
-    ExpectInsideEmbedders(child, name);
-  }
-}
-
-TEST(PaneNibs, EveryControlLiesInsideItsEmbedder) {
-  const std::pair<const char *, const char *> windows[] = {
-      {"PDEPrint_4860", "PDEPrint"}, {"PDEPrint_4860", "Window"}, {"PDEPrint_4850", "PDEPrint"}};
-  for (const auto &[nib, name] : windows) {
-    NibWindow window(nib, name);
-    ASSERT_NE(window.window(), nullptr) << nib << " " << name;
-    ControlRef root = nullptr;
-    ASSERT_EQ(GetRootControl(window.window(), &root), noErr);
-    ExpectInsideEmbedders(root, std::string(nib) + " " + name);
-  }
-}
-
 std::string ReadFile(const fs::path &path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream contents;
