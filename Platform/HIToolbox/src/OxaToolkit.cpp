@@ -119,11 +119,12 @@ void DumpLine(ControlRef control, int depth, std::string &out) {
   }
   char numbers[160];
   const Rect &b = control->bounds;
-  std::snprintf(numbers, sizeof numbers, " value=%d min=%d max=%d enabled=%s visible=%s%s bounds=%d,%d,%d,%d",
+  std::snprintf(numbers, sizeof numbers, " value=%d min=%d max=%d enabled=%s visible=%s%s%s bounds=%d,%d,%d,%d",
                 static_cast<int>(control->value), static_cast<int>(control->minimum),
                 static_cast<int>(control->maximum), IsEnabledForUser(control) ? "yes" : "no",
                 IsVisibleToUser(control) ? "yes" : "no",
-                control->window && control->window->focus == control ? " focused" : "", b.left, b.top, b.right,
+                control->window && control->window->focus == control ? " focused" : "",
+                control->window && control->window->defaultButton == control ? " default" : "", b.left, b.top, b.right,
                 b.bottom);
   line += numbers;
   if (!control->title.empty()) line += " title=" + Quoted(MacRomanToUTF8(control->title));

@@ -101,9 +101,11 @@ size_t HandlerCount(EventTargetRef target);
 size_t WindowCount();
 /*
  * One line per control in embedding order, indented two spaces per level:
- * kind, "name", id, value/min/max, enabled, visible (as a person sees it),
- * focused, bounds (left,top,right,bottom), title or text, and the menu
- * items, tab titles or list rows.
+ * kind, "name", id, value/min/max, enabled and visible (both as a person
+ * sees them: false inside a disabled or hidden embedder), "focused" for the
+ * focus holder, "default" for the default button, bounds (left, top, right,
+ * bottom), title, text, and the menu items, tab titles or list rows with the
+ * selected item IDs.
  */
 std::string DumpWindow(WindowRef window);
 std::string DumpControl(ControlRef control);
