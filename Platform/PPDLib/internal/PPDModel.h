@@ -65,7 +65,7 @@ OXA_PPDLIB_EXPORT void OxaPPDMarkInstalledOptions(PPDContext context,
                                                   const std::map<std::string, std::string> &installed);
 
 // The main keyword at index, or NULL when the context or index is unusable.
-PPDMainKeyword *OxaPPDMain(PPDContext context, Mindex index);
+OXA_PPDLIB_EXPORT PPDMainKeyword *OxaPPDMain(PPDContext context, Mindex index);
 
 // Writes UTF-8 text as a Str255 in the system encoding: characters the
 // encoding lacks become '?', text beyond 255 bytes is cut. False (out left

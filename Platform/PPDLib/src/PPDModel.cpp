@@ -11,11 +11,9 @@
 #include <cups/ppd.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#include <new>
 
 void PPDFileCloser::operator()(ppd_file_s *ppd) const noexcept { ppdClose(ppd); }
 
