@@ -191,8 +191,12 @@ int GetPPDFeatureCommandOffset(FILE *fileCopyStream, BookletPSStreamOffsets *off
       fprintf(stderr, "%s", kReadErrorMessage);
       return kFilterFileError;
     }
-    if (!block.IsFull())
-      return 0;  // the last, short block is not searched
+    // The last, short block is searched too: a feature whose end marker lies
+    // there would otherwise be replaced only in part.
+    if (block.length == 0) {
+      *offsetBeginFeature = -1;
+      return 0;
+    }
     long endSetup = 0;
     bool hasEndSetup = block.Find(kEndSetup, Length(kEndSetup), &endSetup);
 
@@ -210,7 +214,7 @@ int GetPPDFeatureCommandOffset(FILE *fileCopyStream, BookletPSStreamOffsets *off
       *offsetEndFeature = block.offset + static_cast<int32_t>(index);
       return 0;
     }
-    if (hasEndSetup) {
+    if (hasEndSetup || !block.IsFull()) {
       *offsetBeginFeature = -1;
       return 0;
     }
