@@ -346,7 +346,7 @@ TEST(PPDs, SetupHoldsAnotherFeatureFirstThenDuplexAndMediaTypeBeforePageSize)
     for (const Model &model : kModels) {
       SCOPED_TRACE(std::string(model.name) + " " + options);
       fs::path out = dir.path() / (std::string("out") + model.name + ".ps");
-      CommandResult run = RunCommand("cupsfilter -p " + PPDPath(model) + " -m application/vnd.cups-postscript " + options +
+      CommandResult run = RunCommand("/usr/sbin/cupsfilter -p " + PPDPath(model) + " -m application/vnd.cups-postscript " + options +
                               " " + (dir.path() / "job.ps").string() + " 2>/dev/null >" + out.string());
       ASSERT_EQ(run.status, 0);
       std::string job = ReadFile(out);
