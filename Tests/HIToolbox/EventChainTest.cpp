@@ -256,6 +256,9 @@ TEST_F(EventChainTest, KeyUpConvertsToAnOldStyleRecordWithVirtualKeyAndCharacter
   ASSERT_EQ(noErr, OxaToolkit::TypeNamedKey(window, OxaToolkit::Key::Down, shiftKey));
   EXPECT_EQ(0x7D1Fu, seen.record.message);
   EXPECT_EQ(shiftKey, seen.record.modifiers);
+  ASSERT_EQ(noErr, OxaToolkit::TypeText(window, "vB"));
+  EXPECT_EQ(0x0B42u, seen.record.message) << "B: virtual key 0x0B, typed with Shift";
+  EXPECT_EQ(shiftKey, seen.record.modifiers);
 }
 
 } // namespace

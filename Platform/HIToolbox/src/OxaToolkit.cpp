@@ -76,7 +76,8 @@ EventTargetRef KeyTarget(WindowRef window) {
 
 /* Virtual key codes of the US keyboard for ASCII characters; 0xFF for none. */
 UInt8 VirtualKeyFor(unsigned char c) {
-  static const char *const kRows = "asdfhgzxc\xff" "bqweryt123465=97-80]ou[ip\xff" "lj'k;\\,/nm.\xff\xff\xff`";
+  /* Index = virtual key code; \xff where the key types no ASCII character. */
+  static const char *const kRows = "asdfhgzxcv\xff" "bqweryt123465=97-80]ou[ip\xff" "lj'k;\\,/nm.\xff\xff`";
   if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
   if (c == ' ') return 0x31;
   for (int i = 0; kRows[i] != '\0'; ++i)
