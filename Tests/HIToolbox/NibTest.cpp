@@ -9,9 +9,17 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 namespace {
 
 namespace fs = std::filesystem;
+
+/* A path of this process's own under the temporary directory, as several
+   builds may run these tests at once. */
+fs::path UniqueTempPath(const std::string &name) {
+  return fs::path(::testing::TempDir()) / ("hitoolbox-" + std::to_string(getpid())) / name;
+}
 
 class NibTest : public ::testing::Test {
 protected:
@@ -92,7 +100,7 @@ TEST(NibErrors, NibsWithMistakesAreRefusedWhenOpened) {
     {"two windows named alike", R"(<nib><window name="W" frame="0 0 1 1"/><window name="W" frame="0 0 1 1"/></nib>)"},
     {"not XML", "<nib><window"},
   };
-  fs::path folder = fs::path(::testing::TempDir()) / "Broken.nib";
+  fs::path folder = UniqueTempPath("Broken.nib");
   fs::create_directories(folder);
   for (const Case &c : cases) {
     std::ofstream(folder / "objects.xml") << c.xml;
@@ -101,11 +109,11 @@ TEST(NibErrors, NibsWithMistakesAreRefusedWhenOpened) {
         << c.mistake;
     EXPECT_EQ(nullptr, nib);
   }
-  fs::remove_all(folder);
+  fs::remove_all(folder.parent_path());
 }
 
 TEST(NibBundle, NibIsFoundInTheBundlesResources) {
-  fs::path bundle = fs::path(::testing::TempDir()) / "NibTest.bundle";
+  fs::path bundle = UniqueTempPath("NibTest.bundle");
   fs::create_directories(bundle / "Contents" / "Resources");
   fs::copy(OXA_TEST_NIBS "/Test.nib", bundle / "Contents" / "Resources" / "Test.nib",
            fs::copy_options::recursive | fs::copy_options::overwrite_existing);
@@ -123,7 +131,7 @@ TEST(NibBundle, NibIsFoundInTheBundlesResources) {
   EXPECT_EQ(kIBCarbonRuntimeCantFindNibFile, CreateNibReferenceWithCFBundle(cfBundle, CFSTR("Missing"), &nib));
   CFRelease(cfBundle);
   CFRelease(url);
-  fs::remove_all(bundle);
+  fs::remove_all(bundle.parent_path());
 }
 
 } // namespace
