@@ -370,6 +370,17 @@ TEST(PPDLib, InstalledOptionsDecideWhichChoicesAreForbidden)
   EXPECT_EQ(setInstallableOptions(test.get(), tray.get()), noErr);
   EXPECT_TRUE(forbidden(test, "InputSlot").empty());
   EXPECT_EQ(setInstallableOptions(nullptr, tray.get()), paramErr);
+
+  // An item that is no dictionary: the open still works, with the defaults.
+  PrinterInfo unusable(kFixture);
+  ASSERT_EQ(PMTicketSetItem(unusable.get(), CFSTR(kPMPrintingManagerClientID), CFSTR(kPPDInstalledOptionsKey),
+                            CFSTR("Tray3=True"), false),
+            noErr);
+  EXPECT_EQ(setInstallableOptions(test.get(), unusable.get()), kPMUnknownDataType);
+  EXPECT_EQ(forbidden(test, "InputSlot"), std::vector<std::string>{"Tray3"});
+  Compiled reopened(unusable);
+  EXPECT_EQ(reopened.status(), noErr);
+  EXPECT_EQ(forbidden(reopened, "InputSlot"), std::vector<std::string>{"Tray3"});
 }
 
 TEST(PPDLib, TranslationsComeInTheSystemEncoding)

@@ -65,12 +65,11 @@ OSStatus ppdOpenCompiledPPDFromTicket(PMTicketRef printerInfo, PPDContext *conte
     PPDContext opened = nullptr;
     if (status == noErr)
       status = OxaPPDOpenFile(path.c_str(), &opened);
-    if (status == noErr)
-      status = setInstallableOptions(opened, printerInfo);
-    if (status != noErr) {
-      delete opened;
+    if (status != noErr)
       return status;
-    }
+    // An unusable installed-options item leaves the PPD's defaults in force;
+    // setInstallableOptions reports it to a caller that asks.
+    setInstallableOptions(opened, printerInfo);
     if (fileSpec != nullptr) {
       std::string name = path.substr(path.find_last_of('/') + 1).substr(0, 63);
       fileSpec->vRefNum = 0;
@@ -100,8 +99,7 @@ OSStatus setInstallableOptions(PPDContext context, PMTicketRef printerInfo)
   try {
     std::map<std::string, std::string> installed;
     OSStatus status = GetInstalledOptions(printerInfo, installed);
-    if (status == noErr)
-      OxaPPDMarkInstalledOptions(context, installed);
+    OxaPPDMarkInstalledOptions(context, installed);  // none on failure: the PPD's defaults
     return status;
   } catch (const std::bad_alloc &) {
     return memFullErr;

@@ -76,9 +76,10 @@ typedef struct xUIOption {
 } xUIOption;
 
 /* Opens the PPD whose path the printer info ticket's kPPDCompiledPPDKey item
- * holds, with the installed options applied as setInstallableOptions does.
- * On failure *context is NULL and the status says why (the ticket call's
- * status when the item is missing). fileSpec, when not NULL, gets the PPD
+ * holds, with the installed options applied as setInstallableOptions does
+ * (the PPD's defaults when the ticket's item is unusable). On failure
+ * *context is NULL and the status says why (the ticket call's status when
+ * the item is missing). fileSpec, when not NULL, gets the PPD
  * file's name (its last path component, cut to 63 bytes) as the compiled
  * PPD's file; vRefNum and parID are 0. */
 OSStatus ppdOpenCompiledPPDFromTicket(PMTicketRef printerInfo, PPDContext *context, FSSpec *fileSpec);
@@ -86,7 +87,9 @@ OSStatus ppdOpenCompiledPPDFromTicket(PMTicketRef printerInfo, PPDContext *conte
 OSStatus ppdCloseCompiledPPDFromTicket(PPDContext context, FSSpec *fileSpec);
 /* Marks the installed options from the printer info ticket (see
  * kPPDInstalledOptionsKey) and recomputes every option's forbidden flag.
- * An installed option naming an unknown choice is skipped. */
+ * An installed option naming an unknown choice is skipped. When the item is
+ * no dictionary the PPD's defaults hold and the ticket call's status
+ * (kPMUnknownDataType) is returned. */
 OSStatus setInstallableOptions(PPDContext context, PMTicketRef printerInfo);
 
 /* The main keyword's index; the keyword is compared exactly (letter case too). */
