@@ -296,9 +296,9 @@ void DialogHost::CloseDialog() {
 
 void DialogHost::ShowPane(bool extension) {
   if (extension) {
-    if (paneOpen_ || !extensionStarted_) return;
     HideControl(controls_.copiesPane);
     ShowControl(controls_.userPane);
+    if (paneOpen_ || !extensionStarted_) return;
     /* Open pairs with a Close whatever it answers: it may have installed
        some handlers before it failed. */
     paneOpen_ = true;

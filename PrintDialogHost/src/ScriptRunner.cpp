@@ -133,6 +133,17 @@ void DialogHost::RunCommand(const Command &c) {
     return;
   }
   WindowRef window = GetControlOwner(control);
+  const OxaToolkit::ControlKind kind = OxaToolkit::KindOf(control);
+  if ((c.action == Action::Type || c.action == Action::Paste || c.action == Action::SelectAll) &&
+      kind != OxaToolkit::ControlKind::EditText) {
+    Fail(where + c.control + " is not an edit field");
+    return;
+  }
+  if (c.action == Action::Key && kind != OxaToolkit::ControlKind::EditText &&
+      kind != OxaToolkit::ControlKind::DataBrowser) {
+    Fail(where + c.control + " takes no keys: it is not an edit field or a list");
+    return;
+  }
   switch (c.action) {
     case Action::Click: UserAction(c, OxaToolkit::Click(control)); break;
     case Action::Tab: UserAction(c, OxaToolkit::ClickTab(control, static_cast<int>(c.number))); break;

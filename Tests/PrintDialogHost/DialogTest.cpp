@@ -1,0 +1,291 @@
+/*
+ * DialogTest.cpp - the print dialog without an extension: the control tree
+ * where an extension looks for the dialog's controls, the dialog's buttons
+ * and pane menu, expect lines, and the ticket file.
+ */
+#include <PrintDialogHost/DialogHost.h>
+
+#include <CoreFoundation/CFRef.h>
+#include <HIToolbox/OxaToolkit.h>
+#include <PrintCore/OxaPrintTickets.h>
+#include <cups/cups.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace PrintDialogHost;
+
+namespace {
+
+/* A private directory, removed with what is in it. */
+struct TempDir {
+  std::string path;
+  TempDir() {
+    const char *tmp = getenv("TMPDIR");
+    path = std::string(tmp && *tmp ? tmp : "/tmp") + "/dialogtest-XXXXXX";
+    if (mkdtemp(path.data()) == nullptr) path.clear();
+  }
+  ~TempDir() {
+    if (!path.empty()) std::system(("rm -rf '" + path + "'").c_str());
+  }
+  std::string File(const std::string &name) const { return path + "/" + name; }
+};
+
+HostConfig Config(SInt32 system = 0x1028) {
+  HostConfig config;
+  config.ppd = OXA_PPD_DIR "/Oxa4860.ppd";
+  config.model = "Oxa 4860";
+  config.queue = "Oxa_4860";
+  config.paper = "A4";
+  config.systemVersion = system;
+  return config;
+}
+
+std::vector<Command> Script(const std::string &text) {
+  std::istringstream in(text);
+  std::vector<Command> commands;
+  std::string error;
+  EXPECT_TRUE(ParseScript(in, commands, error)) << error;
+  return commands;
+}
+
+std::string ReadFile(const std::string &path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool Exists(const std::string &path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+std::string FirstItem(ControlRef popup) {
+  std::vector<std::string> items = OxaToolkit::MenuItems(popup);
+  return items.empty() ? "" : items[static_cast<size_t>(GetControl32BitValue(popup)) - 1];
+}
+
+ControlRef Sub(ControlRef control, UInt16 index) {
+  ControlRef sub = nullptr;
+  EXPECT_EQ(GetIndexedSubControl(control, index, &sub), noErr) << "sub-control " << index;
+  return sub;
+}
+
+ControlRef Super(ControlRef control) {
+  ControlRef parent = nullptr;
+  EXPECT_EQ(GetSuperControl(control, &parent), noErr);
+  return parent;
+}
+
+} // namespace
+
+TEST(PrintDialog, PlacesItsControlsWhereTheExtensionLooksForThem) {
+  for (SInt32 system : {0x1028, 0x1015}) {
+    SCOPED_TRACE(system);
+    std::ostringstream out, err;
+    DialogHost host(Config(system), out, err);
+    ASSERT_TRUE(host.Start()) << err.str();
+    const DialogControls &c = host.controls();
+    ControlRef root = nullptr;
+    GetRootControl(c.window, &root);
+    ControlRef grandparent = Super(Super(c.userPane));
+    EXPECT_EQ(grandparent, root);
+    if (system >= 0x1020) {
+      /* The Print button's hook and the PIN guard's table. */
+      EXPECT_EQ(Sub(Sub(grandparent, 5), 1), c.print);
+      EXPECT_EQ(Sub(Sub(root, 5), 3), c.preview);
+      EXPECT_EQ(Sub(Sub(root, 5), 6), c.pdf);
+      EXPECT_EQ(Sub(root, 1), c.printerPopup);
+      EXPECT_EQ(Sub(root, 4), c.presetsPopup);
+      EXPECT_EQ(Sub(root, 7), c.panesPopup);
+    } else {
+      /* 10.1: the Print button's container comes first, the printer popup second. */
+      EXPECT_EQ(Sub(Sub(grandparent, 1), 1), c.print);
+      EXPECT_EQ(Sub(grandparent, 2), c.printerPopup);
+    }
+    EXPECT_EQ(FirstItem(c.printerPopup), "Oxa_4860");
+    EXPECT_EQ(OxaToolkit::Title(c.print), "Print");
+    EXPECT_EQ(FrontWindow(), c.window);
+    host.Finish();
+    EXPECT_EQ(OxaToolkit::WindowCount(), 0u);
+  }
+}
+
+TEST(PrintDialog, CountsEachExpectThatFailsWithItsLineNumber) {
+  std::ostringstream out, err;
+  DialogHost host(Config(), out, err);
+  ASSERT_TRUE(host.Start()) << err.str();
+  host.Run(Script(
+      "expect window \"Print\"\n"
+      "expect dialog.panes items \"Copies & Pages\" \"Printer Specific Options\"\n"
+      "expect dialog.panes items 2\n"
+      "expect dialog.panes value 2\n"
+      "expect dialog.print text \"Print\"\n"
+      "expect dialog.print enabled yes\n"
+      "expect dialog.copies.label visible no\n"
+      "expect dialog.panes value 1\n"
+      "expect dialog.presets items \"Custom\"\n"
+      "expect no.such.control value 1\n"
+      "expect alerts 1\n"
+      "expect alert \"PIN\"\n"
+      "expect dialog.print focused yes\n"
+      "expect dialog.print items 1\n"
+      "expect window \"Save\"\n"));
+  std::string errors = err.str();
+  EXPECT_EQ(host.failures(), 8) << errors;
+  for (int line = 1; line <= 7; ++line)
+    EXPECT_EQ(errors.find("line " + std::to_string(line) + ":"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("line 8: expect dialog.panes value 1: it is 2"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("line 9: expect dialog.presets items \"Custom\": its items are \"Standard\""),
+            std::string::npos) << errors;
+  EXPECT_NE(errors.find("line 10: expect no.such.control value 1: no control is named no.such.control"),
+            std::string::npos) << errors;
+  EXPECT_NE(errors.find("line 11: expect alerts 1: 0 alerts were shown"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("line 12: expect alert \"PIN\": no alert was shown"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("line 13: expect dialog.print focused yes: the keyboard focus is on no control"),
+            std::string::npos) << errors;
+  EXPECT_NE(errors.find("line 14: expect dialog.print items 1: dialog.print is not a popup, list or tab control"),
+            std::string::npos) << errors;
+  EXPECT_NE(errors.find("line 15: expect window \"Save\": the front window is \"Print\""), std::string::npos) << errors;
+}
+
+TEST(PrintDialog, ActionsThatCannotHappenAreFailures) {
+  std::ostringstream out, err;
+  DialogHost host(Config(), out, err);
+  ASSERT_TRUE(host.Start()) << err.str();
+  host.Run(Script(
+      "click dialog.copies.label\n"     /* inside the hidden pane */
+      "select dialog.presets \"Custom\"\n"
+      "select dialog.presets 5\n"
+      "check dialog.print on\n"
+      "type dialog.print \"x\"\n"
+      "listclick dialog.panes 1\n"
+      "tab 2\n"));
+  std::string errors = err.str();
+  EXPECT_EQ(host.failures(), 7) << errors;
+  EXPECT_NE(errors.find("line 1: click dialog.copies.label: dialog.copies.label ignores the user"), std::string::npos)
+      << errors;
+  EXPECT_NE(errors.find("line 2: select dialog.presets \"Custom\": dialog.presets has no item \"Custom\" (its items: "
+                        "\"Standard\")"),
+            std::string::npos) << errors;
+  EXPECT_NE(errors.find("line 3: "), std::string::npos) << errors;
+  EXPECT_NE(errors.find("line 4: check dialog.print on: dialog.print is not a check box"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("line 5: type dialog.print \"x\": dialog.print is not an edit field"), std::string::npos)
+      << errors;
+  EXPECT_NE(errors.find("line 6: listclick dialog.panes 1: dialog.panes is not a list"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("line 7: tab 2: no control is named tabs"), std::string::npos) << errors;
+}
+
+TEST(PrintDialog, PaneMenuShowsOnePaneAtATime) {
+  std::ostringstream out, err;
+  DialogHost host(Config(), out, err);
+  ASSERT_TRUE(host.Start()) << err.str();
+  host.Run(Script(
+      "expect dialog.userpane visible yes\n"
+      "select dialog.panes \"Copies & Pages\"\n"
+      "expect dialog.userpane visible no\n"
+      "expect dialog.copies.label visible yes\n"
+      "select dialog.panes 2\n"
+      "expect dialog.userpane visible yes\n"
+      "expect dialog.copies.label visible no\n"));
+  EXPECT_EQ(host.failures(), 0) << err.str();
+}
+
+TEST(PrintDialog, PrintWritesTheJobOptionsAndClosesTheDialog) {
+  TempDir dir;
+  HostConfig config = Config();
+  config.optionsOut = dir.File("options");
+  std::ostringstream out, err;
+  DialogHost host(config, out, err);
+  ASSERT_TRUE(host.Start()) << err.str();
+  host.Run(Script(
+      "print\n"
+      "expect dialog.print visible no\n"
+      "click dialog.print\n"));
+  EXPECT_TRUE(host.dialogClosed());
+  EXPECT_EQ(host.failures(), 1) << err.str();
+  EXPECT_NE(err.str().find("line 3: click dialog.print: the dialog is closed"), std::string::npos) << err.str();
+
+  std::string options = ReadFile(config.optionsOut);
+  ASSERT_FALSE(options.empty());
+  EXPECT_EQ(options.back(), '\n');
+  cups_option_t *parsed = nullptr;
+  int count = cupsParseOptions(options.c_str(), 0, &parsed);
+  const char *collate = cupsGetOption("com.apple.print.PrintSettings.PMCopyCollate..b.", count, parsed);
+  const char *destination = cupsGetOption("com.apple.print.PrintSettings.PMDestinationType..n.", count, parsed);
+  EXPECT_STREQ(collate, "TRUE");
+  EXPECT_STREQ(destination, "1");
+  cupsFreeOptions(count, parsed);
+}
+
+TEST(PrintDialog, OnlyPrintMakesAJob) {
+  for (const char *button : {"cancel", "preview", "pdf"}) {
+    SCOPED_TRACE(button);
+    TempDir dir;
+    HostConfig config = Config();
+    config.optionsOut = dir.File("options");
+    std::ostringstream out, err;
+    DialogHost host(config, out, err);
+    ASSERT_TRUE(host.Start()) << err.str();
+    host.Run(Script(std::string(button) + "\n"));
+    EXPECT_TRUE(host.dialogClosed());
+    EXPECT_EQ(host.failures(), 0) << err.str();
+    EXPECT_FALSE(Exists(config.optionsOut));
+  }
+}
+
+TEST(PrintDialog, KeepsTheTicketBetweenRuns) {
+  TempDir dir;
+  HostConfig config = Config();
+  config.ticketFile = dir.File("settings.ticket");
+  {
+    std::ostringstream out, err;
+    DialogHost host(config, out, err);
+    ASSERT_TRUE(host.Start()) << err.str();
+    host.Run(Script("pdf\n"));  /* Save As PDF: the destination becomes a file */
+    host.Finish();
+    EXPECT_EQ(host.failures(), 0) << err.str();
+  }
+  ASSERT_TRUE(Exists(config.ticketFile));
+  std::ostringstream out, err;
+  DialogHost host(config, out, err);
+  ASSERT_TRUE(host.Start()) << err.str();
+  CFNumberRef number = nullptr;
+  ASSERT_EQ(PMTicketGetCFNumber(host.printSettings(), kPMTopLevel, kPMTopLevel, CFSTR(kPMDestinationTypeKey), &number),
+            noErr);
+  SInt32 destination = 0;
+  CFNumberGetValue(number, kCFNumberSInt32Type, &destination);
+  EXPECT_EQ(destination, kPMDestinationFile);
+}
+
+TEST(PrintDialog, RefusesAFileThatIsNoPrintSettingsTicketAndLeavesIt) {
+  TempDir dir;
+  HostConfig config = Config();
+  config.ticketFile = dir.File("settings.ticket");
+  const std::string notATicket = "<plist><dict/></plist>\n";
+  std::ofstream(config.ticketFile) << notATicket;
+  std::ostringstream out, err;
+  {
+    DialogHost host(config, out, err);
+    EXPECT_FALSE(host.Start());
+  }
+  EXPECT_NE(err.str().find(config.ticketFile), std::string::npos) << err.str();
+  EXPECT_EQ(ReadFile(config.ticketFile), notATicket);
+}
+
+TEST(PrintDialog, RefusesAPaperThePrinterDoesNotHave) {
+  for (const char *paper : {"Tabloid", "0x842", "595x"}) {
+    HostConfig config = Config();
+    config.paper = paper;
+    std::ostringstream out, err;
+    DialogHost host(config, out, err);
+    EXPECT_FALSE(host.Start()) << paper;
+    EXPECT_NE(err.str().find(std::string("the paper \"") + paper + "\""), std::string::npos) << err.str();
+  }
+}
