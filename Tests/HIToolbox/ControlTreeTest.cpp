@@ -225,6 +225,7 @@ TEST_F(ControlTreeTest, WindowCentresOnItsParent) {
   Str255 title;
   GetWTitle(addWindow, title);
   EXPECT_EQ(std::string("Enter user name"), std::string(reinterpret_cast<char *>(title + 1), title[0]));
+  EXPECT_EQ("Enter user name", OxaToolkit::WindowTitle(addWindow));
   DisposeWindow(addWindow);
 }
 

@@ -4,6 +4,7 @@
  */
 #include "Toolkit.h"
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace OxaToolkitInternal;
@@ -18,8 +19,10 @@ const char *const kKindNames[] = {"root",       "userpane",   "tabs",     "popup
    so that a click there finds the control itself; its centre otherwise. */
 Point FreePoint(ControlRef control) {
   const Rect &r = control->bounds;
-  for (int v = r.top; v < r.bottom; v += 2) {
-    for (int h = r.left; h < r.right; h += 2) {
+  /* A grid of at most about 64 by 64 points keeps large panes quick. */
+  int stepH = std::max(2, (r.right - r.left) / 64), stepV = std::max(2, (r.bottom - r.top) / 64);
+  for (int v = r.top; v < r.bottom; v += stepV) {
+    for (int h = r.left; h < r.right; h += stepH) {
       Point p{static_cast<short>(v), static_cast<short>(h)};
       if (FindControlUnderMouse(p, control->window, nullptr) == control) return p;
     }
@@ -329,6 +332,10 @@ std::string DumpControl(ControlRef control) {
   std::string out;
   if (control != nullptr && !control->dead) DumpLine(control, 0, out);
   return out;
+}
+
+std::string WindowTitle(WindowRef window) {
+  return IsLiveWindow(window) ? MacRomanToUTF8(window->title) : std::string();
 }
 
 std::string DumpWindow(WindowRef window) {

@@ -90,6 +90,7 @@ std::vector<std::string> TabTitles(ControlRef tabs);
 std::vector<std::string> ListRows(ControlRef list);
 std::vector<DataBrowserItemID> ListItems(ControlRef list);
 std::vector<DataBrowserItemID> SelectedListItems(ControlRef list);
+std::string WindowTitle(WindowRef window);
 /* What a person sees: false inside a hidden (or disabled) embedder. */
 bool IsVisibleToUser(ControlRef control);
 bool IsEnabledForUser(ControlRef control);
