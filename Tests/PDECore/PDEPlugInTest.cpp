@@ -141,7 +141,7 @@ TEST_F(PDEPlugInTest, DebugMessagesAreWrittenWheneverPDEDebugIsSet) {
 }
 
 TEST_F(PDEPlugInTest, PrologueReportsThePaneAndTerminateGivesEverythingBack) {
-  ScopedEnvironment language("LANG", "de_DE.UTF-8");
+  ScopedEnvironment language("LC_ALL", "de_DE.UTF-8");
   PlugInIntf *extension = QueryExtension();
   ASSERT_NE(extension, nullptr);
   CFIndex before = OxaCFLiveObjectCount();

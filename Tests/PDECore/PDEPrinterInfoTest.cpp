@@ -146,7 +146,7 @@ TEST_F(PrinterInfoTest, OnlyOneLpdDeviceLineForTheQueueMakesATCPIPPrinter) {
   };
   const std::string other = "device for Lab: socket://10.0.0.9:9100\n";
   const Case cases[] = {
-      {"lpd", other + "device for Oxa_4860: lpd://10.0.0.7/queue\n", true},
+      {"lpd", "system default destination: Lab\n" + other + "device for Oxa_4860: lpd://10.0.0.7/queue\n", true},
       {"lpd with a port and options", "device for Oxa_4860: lpd://10.0.0.7:515/q?snmp=false\n" + other, true},
       {"socket", "device for Oxa_4860: socket://10.0.0.7:9100\n", false},
       {"ipp", "device for Oxa_4860: ipp://10.0.0.7/ipp/print\n", false},
