@@ -64,7 +64,8 @@ std::string BookletJob(int pages, const char *layout, bool network)
       DialogOptions({{"com.apple.print.PrintSettings.OxaQuorvellaIsTCPIPPrinter", network ? "1" : "0"},
                      {"com.apple.print.PrintSettings.OxaQuorvellaLayout..n.", layout},
                      {"com.apple.print.PrintSettings.OxaQuorvellaPageWidth..n.", "595"},
-                     {"com.apple.print.PrintSettings.OxaQuorvellaPageHeight..n.", "842"}})}},
+                     {"com.apple.print.PrintSettings.OxaQuorvellaPageHeight..n.", "842"}})},
+     {}},
     MakeJob({.pages = pages}));
   EXPECT_EQ(run.status, 0) << run.err;
   return run.out;
@@ -141,7 +142,8 @@ TEST(BookletRender, MaintainedA4PagesAskForA3)
                      {"com.apple.print.PrintSettings.OxaQuorvellaCheckMaintain..n.", "1"},
                      {"com.apple.print.PrintSettings.OxaQuorvellaMaintainPageName", "A3"},
                      {"com.apple.print.PrintSettings.OxaQuorvellaPageWidth..n.", "595"},
-                     {"com.apple.print.PrintSettings.OxaQuorvellaPageHeight..n.", "842"}})}},
+                     {"com.apple.print.PrintSettings.OxaQuorvellaPageHeight..n.", "842"}})},
+     {}},
     MakeJob({.pages = 4}));
   ASSERT_EQ(run.status, 0) << run.err;
   using Sizes = std::vector<std::pair<int, int>>;

@@ -98,8 +98,9 @@ TEST(CopyBytesFromFileToFile, CopiesRangesAndLeavesImpossibleOnesAlone)
     testing::internal::CaptureStderr();
     EXPECT_EQ(CopyBytesFromFileToFile(source, destination, c.begin, c.end), c.status) << c.begin << "-" << c.end;
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.err) << c.begin << "-" << c.end;
-    if (c.positionAfter >= 0)
+    if (c.positionAfter >= 0) {
       EXPECT_EQ(ftell(source), c.positionAfter) << c.begin << "-" << c.end;
+    }
     fclose(source);
     fclose(destination);
     EXPECT_EQ(ReadFile(directory + "/destination"), c.copied) << c.begin << "-" << c.end;

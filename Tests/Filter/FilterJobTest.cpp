@@ -176,8 +176,8 @@ TEST(FilterJob, JobsTheDialogDidNotPrepareGoOutUnchanged)
     FilterProcess process;
   };
   const Case cases[] = {
-    {"plain lp options", {{"42", "jdoe", "title", "1", "job-uuid=urn:uuid:1 media=a4 number-up=1 noCollate"}}},
-    {"no options at all", {{"42", "jdoe", "title", "1", ""}}},
+    {"plain lp options", {{"42", "jdoe", "title", "1", "job-uuid=urn:uuid:1 media=a4 number-up=1 noCollate"}, {}}},
+    {"no options at all", {{"42", "jdoe", "title", "1", ""}, {}}},
     {"system before 10.1", {{"42", "jdoe", "title", "1", DialogOptions(kBooklet)}, {"OXA_SYSTEM_VERSION=10.0.4"}}},
     {"system after 10.2", {{"42", "jdoe", "title", "1", DialogOptions(kBooklet)}, {"OXA_SYSTEM_VERSION=10.3"}}},
   };

@@ -31,8 +31,9 @@ TEST(SearchKMP, FindsFirstOccurrence)
                         static_cast<long>(c.model.size()), &position),
               c.found)
       << c.model << " in " << c.text.substr(0, 40);
-    if (c.found)
+    if (c.found) {
       EXPECT_EQ(position, c.position) << c.model << " in " << c.text.substr(0, 40);
+    }
   }
 }
 
