@@ -177,8 +177,11 @@ TEST_F(EventChainTest, HandlerThatRemovesItselfLetsTheEventGoOn) {
 
 TEST_F(EventChainTest, RemovingAHandlerOfADisposedControlSucceedsOnce) {
   Logger logger{&log, "edit2"};
+  size_t before = OxaToolkit::InstalledHandlerCount();
   EventHandlerRef ref = Install(edit2, logger, kClickAndHit, 2);
+  EXPECT_EQ(before + 1, OxaToolkit::InstalledHandlerCount());
   DisposeControl(edit2);
+  EXPECT_EQ(before, OxaToolkit::InstalledHandlerCount());
   EXPECT_EQ(noErr, RemoveEventHandler(ref));
   EXPECT_EQ(paramErr, RemoveEventHandler(ref));
 }

@@ -148,6 +148,10 @@ size_t HandlerCount(EventTargetRef target) {
                                            [](const auto &handler) { return !handler->removed; }));
 }
 
+size_t InstalledHandlerCount() {
+  return State().handlers.size();
+}
+
 } // namespace OxaToolkit
 
 extern "C" {

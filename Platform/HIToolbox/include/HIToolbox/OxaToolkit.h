@@ -98,6 +98,9 @@ bool IsEnabledForUser(ControlRef control);
 unsigned DrawCount(ControlRef control);
 /* Handlers installed on the target. */
 size_t HandlerCount(EventTargetRef target);
+/* Handlers installed anywhere and not removed (those of disposed targets
+   excepted): the same before opening a pane and after closing it. */
+size_t InstalledHandlerCount();
 /* Windows not yet disposed of. */
 size_t WindowCount();
 /*
