@@ -207,6 +207,10 @@ TEST_F(EditTest, TabIsNotFilteredAndReturnPressesTheDefaultButton) {
   OxaToolkit::TypeNamedKey(window, OxaToolkit::Key::Return);
   EXPECT_EQ("filter 13 text=, button hit, edit keyup", log.Joined());
   log.lines.clear();
+  OxaToolkit::TypeNamedKey(window, OxaToolkit::Key::Return, cmdKey);
+  EXPECT_EQ("filter 13 text=, edit keyup", log.Joined()) << "with a modifier Return is just a key";
+  EXPECT_EQ("", OxaToolkit::Text(edit));
+  log.lines.clear();
   OxaToolkit::TypeNamedKey(window, OxaToolkit::Key::Tab);
   EXPECT_EQ(list, Focus(window));
   EXPECT_EQ("", log.Joined()) << "Tab left the field without reaching its filter";

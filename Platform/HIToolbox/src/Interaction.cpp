@@ -55,14 +55,16 @@ OSStatus MoveFocus(WindowRef window, bool backwards) {
 }
 
 /* The window's own keys: Tab moves the focus, Return and Enter press the
-   default button. */
+   default button when no modifier key is held (with one, they are keys
+   like any other, which a single-line field does not take). */
 OSStatus WindowKeyDown(WindowRef window, EventRef event) {
   char character = 0;
   GetEventParameter(event, kEventParamKeyMacCharCodes, typeChar, nullptr, 1, nullptr, &character);
   UInt32 modifiers = ModifiersOf(event);
   if (character == kTabChar) return MoveFocus(window, (modifiers & shiftKey) != 0);
-  if ((character == kReturnChar || character == kEnterChar) && window->defaultButton != nullptr &&
-      Usable(window->defaultButton))
+  const UInt32 held = cmdKey | shiftKey | optionKey | controlKey;
+  if ((character == kReturnChar || character == kEnterChar) && (modifiers & held) == 0 &&
+      window->defaultButton != nullptr && Usable(window->defaultButton))
     return OxaToolkit::Click(window->defaultButton, modifiers);
   return noErr;
 }
