@@ -40,13 +40,6 @@ bool ItemTexts(ControlRef control, std::vector<std::string> &texts) {
   }
 }
 
-std::string WindowTitle(WindowRef window) {
-  if (window == nullptr) return "";
-  Str255 title;
-  GetWTitle(window, title);
-  return OxaToolkit::MacRomanToUTF8(std::string_view(reinterpret_cast<const char *>(title + 1), title[0]));
-}
-
 } // namespace
 
 void DialogHost::Run(const std::vector<Command> &commands) {
@@ -217,7 +210,7 @@ void DialogHost::Expect(const Command &c) {
         Fail(where + std::to_string(alerts.size()) + " alerts were shown");
       return;
     case Property::WindowTitle: {
-      std::string title = WindowTitle(FrontWindow());
+      std::string title = FrontWindow() ? OxaToolkit::WindowTitle(FrontWindow()) : std::string();
       if (title != c.text) Fail(where + "the front window is " + (FrontWindow() ? Quoted(title) : "none"));
       return;
     }

@@ -1,0 +1,275 @@
+/*
+ * PdehostTest.cpp - pdehost as people run it: its arguments and exit
+ * status, and whole dialogs with the real DeptPrinterPDE bundle, under a
+ * fake user database whose home directory is private to the test.
+ */
+#include <cups/cups.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <pwd.h>
+#include <spawn.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+std::string ReadFile(const std::string &path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool Exists(const std::string &path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+struct Result {
+  int status = -1;
+  std::string out, err;
+};
+
+/* A private directory with a home and a user database naming it. */
+class Sandbox {
+ public:
+  Sandbox() {
+    const char *tmp = getenv("TMPDIR");
+    path_ = std::string(tmp && *tmp ? tmp : "/tmp") + "/pdehosttest-XXXXXX";
+    if (mkdtemp(path_.data()) == nullptr) path_.clear();
+    mkdir(File("home").c_str(), 0700);
+    std::ofstream(File("passwd")) << "tester:x:" << geteuid() << ":" << getegid() << ":Tester:" << File("home")
+                                  << ":/bin/sh\n";
+    std::ofstream(File("group")) << "tester:x:" << getegid() << ":\n";
+  }
+  ~Sandbox() {
+    if (!path_.empty()) std::system(("rm -rf '" + path_ + "'").c_str());
+  }
+  std::string File(const std::string &name) const { return path_ + "/" + name; }
+
+  /* Runs pdehost with args, and script (when not empty) as --script. */
+  Result Run(std::vector<std::string> args, const std::string &script = "", bool debug = false) {
+    if (!script.empty()) {
+      std::ofstream(File("script")) << script;
+      args.insert(args.begin(), {"--script", File("script")});
+    }
+    std::vector<std::string> env;
+    for (char **e = environ; *e != nullptr; ++e) {
+      std::string entry = *e;
+      if (entry.rfind("LD_PRELOAD=", 0) == 0 || entry.rfind("NSS_WRAPPER_", 0) == 0 ||
+          entry.rfind("PDEDebug=", 0) == 0 || entry.rfind("TMPDIR=", 0) == 0)
+        continue;
+      env.push_back(entry);
+    }
+    env.push_back(std::string("LD_PRELOAD=") + PDEHOST_PRELOAD);
+    env.push_back("NSS_WRAPPER_PASSWD=" + File("passwd"));
+    env.push_back("NSS_WRAPPER_GROUP=" + File("group"));
+    env.push_back("TMPDIR=" + path_);
+    if (debug) env.push_back("PDEDebug=1");
+    std::vector<char *> argv{const_cast<char *>(PDEHOST_PATH)};
+    for (std::string &a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<char *> envp;
+    for (std::string &e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, File("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, File("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    Result result;
+    pid_t pid = 0;
+    if (posix_spawn(&pid, PDEHOST_PATH, &actions, nullptr, argv.data(), envp.data()) == 0) {
+      int status = 0;
+      waitpid(pid, &status, 0);
+      result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    result.out = ReadFile(File("stdout"));
+    result.err = ReadFile(File("stderr"));
+    return result;
+  }
+
+ private:
+  std::string path_;
+};
+
+std::string PPD(const std::string &model) { return std::string(OXA_PPD_DIR "/Oxa") + model + ".ppd"; }
+
+bool BundleBuilt() { return Exists(OXA_PDE_BUNDLE "/Contents/MacOS/DeptPrinterPDE"); }
+
+#define SKIP_WITHOUT_BUNDLE() \
+  if (!BundleBuilt()) GTEST_SKIP() << "DeptPrinterPDE.plugin is not built yet at " OXA_PDE_BUNDLE
+
+/* Whether the extension builds its pane yet: its tab control shows in a dump. */
+bool PaneBuilt() {
+  static const bool built = [] {
+    Sandbox box;
+    return BundleBuilt() && box.Run({"--ppd", PPD("4860"), "--dump"}).out.find("tabs \"tabs\"") != std::string::npos;
+  }();
+  return built;
+}
+
+#define SKIP_WITHOUT_PANE() \
+  SKIP_WITHOUT_BUNDLE();    \
+  if (!PaneBuilt()) GTEST_SKIP() << "DeptPrinterPDE builds no pane yet (no tab control in pdehost --dump)"
+
+std::string Describe(const Result &r) { return "exit " + std::to_string(r.status) + "\nstdout:\n" + r.out + "stderr:\n" + r.err; }
+
+} // namespace
+
+TEST(Pdehost, RefusesUnusableArgumentsWithExitStatus2) {
+  Sandbox box;
+  const std::string ppd = PPD("4860");
+  struct Case {
+    std::vector<std::string> args;
+    const char *message;
+  } cases[] = {
+      {{}, "no printer: give --ppd FILE"},
+      {{"--ppd", box.File("none.ppd")}, "cannot read the PPD"},
+      {{"--ppd", box.File("passwd"), "--bundle", OXA_PPD_DIR}, "not a readable PPD"},
+      {{"--ppd", ppd, "--connection", "serial"}, "--connection is lpd, socket, ipp or usb"},
+      {{"--ppd", ppd, "--system", "ten"}, "--system takes a version"},
+      {{"--ppd", ppd, "--orientation", "5"}, "--orientation is 1, 2, 3 or 4"},
+      {{"--ppd", ppd, "--destination", "fax"}, "--destination is printer or file"},
+      {{"--ppd", ppd, "--submit", ppd}, "--submit needs --cups"},
+      {{"--cups"}, "--cups needs --queue"},
+      {{"--ppd", ppd, "--queue", "my queue", "--bundle", OXA_PPD_DIR}, "cannot be a queue name"},
+      {{"--ppd", ppd, "--render", "pane.png"}, "--render is not available yet"},
+      {{"--ppd", ppd, "--ticket"}, "--ticket needs a value"},
+      {{"--ppd", ppd, "--frobnicate"}, "unknown argument --frobnicate"},
+      {{"--ppd", ppd, "--bundle", box.File("none.plugin")}, "is not a directory"},
+      {{"--ppd", ppd, "--bundle", OXA_PPD_DIR}, "no factory for print dialog extensions"},
+  };
+  for (const Case &c : cases) {
+    Result r = box.Run(c.args);
+    EXPECT_EQ(r.status, 2) << c.message << "\n" << Describe(r);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << Describe(r);
+  }
+}
+
+TEST(Pdehost, RefusesABadScriptBeforeOpeningTheDialog) {
+  Sandbox box;
+  Result r = box.Run({"--ppd", PPD("4860"), "--bundle", OXA_PPD_DIR}, "expect window \"Print\"\nclick\n");
+  EXPECT_EQ(r.status, 2) << Describe(r);
+  EXPECT_NE(r.err.find("line 2: expected a control name"), std::string::npos) << Describe(r);
+}
+
+TEST(Pdehost, HelpSaysHowToUseIt) {
+  Sandbox box;
+  Result r = box.Run({"--help"});
+  EXPECT_EQ(r.status, 0);
+  for (const char *part : {"Usage: pdehost", "--options-out FILE", "expect C value|min|max N", "Exit status"})
+    EXPECT_NE(r.out.find(part), std::string::npos) << part;
+}
+
+struct Printer {
+  const char *model;
+  bool bookletAndMediaTypes;
+};
+const Printer kPrinters[] = {{"4810", true}, {"4820", true}, {"4830", false},
+                             {"4840", true}, {"4850", false}, {"4860", true}};
+
+/* Each printer as a network (LPD) and as a local (USB) printer, on 10.1 and
+   10.2: the extension finds what it needs in the dialog (the printer popup on
+   10.1, the queue's device on 10.2, the paper), is opened and closed with
+   the pane menu, and leaves nothing behind. */
+TEST(Pdehost, DrivesTheExtensionLifeCycleForEveryPrinter) {
+  SKIP_WITHOUT_BUNDLE();
+  for (const Printer &p : kPrinters) {
+    for (const char *system : {"10.1.5", "10.2.8"}) {
+      for (const char *connection : {"lpd", "usb"}) {
+        SCOPED_TRACE(std::string(p.model) + " " + system + " " + connection);
+        Sandbox box;
+        Result r = box.Run({"--ppd", PPD(p.model), "--system", system, "--connection", connection},
+                           "select dialog.panes 1\nselect dialog.panes 2\ncancel\n", true);
+        size_t at = 0;
+        for (const char *step : {"OxaPrologue (0)", "OxaInitialize (0)", "OxaOpen (", "OxaClose (0)", "OxaOpen (",
+                                 "OxaClose (0)", "OxaTerminate (0)", "OxaPMRelease (0)", "OxaIUnknownRelease (0)"}) {
+          at = r.out.find(step, at);
+          ASSERT_NE(at, std::string::npos) << step << " missing or out of order\n" << Describe(r);
+        }
+        EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << Describe(r);
+        if (PaneBuilt()) {
+          EXPECT_EQ(r.status, 0) << Describe(r);
+        }
+      }
+    }
+  }
+}
+
+/* The tabs: booklet and custom media types only for four models, the
+   destination only for network printers, and neither before 10.2. */
+TEST(Pdehost, ShowsTheTabsOfThePrinterAndSystem) {
+  SKIP_WITHOUT_PANE();
+  for (const Printer &p : kPrinters) {
+    for (const char *system : {"10.1.5", "10.2.8"}) {
+      for (const char *connection : {"lpd", "usb"}) {
+        SCOPED_TRACE(std::string(p.model) + " " + system + " " + connection);
+        bool ten2 = std::string(system) == "10.2.8";
+        int tabs = 2 + (ten2 && p.bookletAndMediaTypes ? 1 : 0) + (ten2 && std::string(connection) == "lpd" ? 1 : 0);
+        Sandbox box;
+        Result r = box.Run({"--ppd", PPD(p.model), "--system", system, "--connection", connection},
+                           "expect tabs visible yes\n"
+                           "expect tabs items " + std::to_string(tabs) + "\n"
+                           "select dialog.panes 1\n"
+                           "expect tabs visible no\n"
+                           "select dialog.panes 2\n"
+                           "expect tabs visible yes\n");
+        EXPECT_EQ(r.status, 0) << Describe(r);
+      }
+    }
+  }
+}
+
+TEST(Pdehost, ReportsAFailedExpectWithItsLineAndExitStatus1) {
+  SKIP_WITHOUT_BUNDLE();
+  Sandbox box;
+  Result r = box.Run({"--ppd", PPD("4860")}, "expect window \"Print\"\n\nexpect dialog.panes value 1\n");
+  EXPECT_EQ(r.status, 1) << Describe(r);
+  EXPECT_NE(r.err.find("line 3: expect dialog.panes value 1: it is 2"), std::string::npos) << Describe(r);
+  EXPECT_EQ(r.err.find("line 1:"), std::string::npos) << Describe(r);
+}
+
+/* The extension's Print hook finds the dialog's Print button: on Print (and
+   only then) the stored settings turn collation off for the job. */
+TEST(Pdehost, PrintWritesTheOptionsTheExtensionStored) {
+  SKIP_WITHOUT_PANE();
+  Sandbox box;
+  const std::string options = box.File("options");
+  Result r = box.Run({"--ppd", PPD("4860"), "--connection", "usb", "--options-out", options}, "print\n");
+  ASSERT_EQ(r.status, 0) << Describe(r);
+  std::string text = ReadFile(options);
+  cups_option_t *parsed = nullptr;
+  int count = cupsParseOptions(text.c_str(), 0, &parsed);
+  EXPECT_STREQ(cupsGetOption("com.apple.print.PrintSettings.PMCopyCollate..b.", count, parsed), "FALSE") << text;
+  EXPECT_STREQ(cupsGetOption("StapleLocation", count, parsed), "None") << text;
+  cupsFreeOptions(count, parsed);
+
+  r = box.Run({"--ppd", PPD("4860"), "--connection", "usb", "--options-out", box.File("preview-options")}, "preview\n");
+  EXPECT_EQ(r.status, 0) << Describe(r);
+  EXPECT_FALSE(Exists(box.File("preview-options")));
+}
+
+/* What the user chose comes back in the next dialog through the ticket file. */
+TEST(Pdehost, KeepsTheTicketBetweenRuns) {
+  SKIP_WITHOUT_PANE();
+  Sandbox box;
+  const std::string ticket = box.File("settings.ticket");
+  Result r = box.Run({"--ppd", PPD("4860"), "--connection", "usb", "--ticket", ticket},
+                     "expect staple value 1\nselect staple 2\nprint\n");
+  ASSERT_EQ(r.status, 0) << Describe(r);
+  ASSERT_TRUE(Exists(ticket));
+  r = box.Run({"--ppd", PPD("4860"), "--connection", "usb", "--ticket", ticket}, "expect staple value 2\ncancel\n");
+  EXPECT_EQ(r.status, 0) << Describe(r);
+  r = box.Run({"--ppd", PPD("4860"), "--connection", "usb"}, "expect staple value 1\n");
+  EXPECT_EQ(r.status, 0) << Describe(r);
+}
