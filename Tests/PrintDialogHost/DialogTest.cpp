@@ -289,3 +289,81 @@ TEST(PrintDialog, RefusesAPaperThePrinterDoesNotHave) {
     EXPECT_NE(err.str().find(std::string("the paper \"") + paper + "\""), std::string::npos) << err.str();
   }
 }
+
+namespace {
+
+int gHits = 0;
+
+/* An extension's hook on the Print button: notes the press and lets the dialog go on. */
+OSStatus PassingHitHandler(EventHandlerCallRef call, EventRef event, void *) {
+  ++gHits;
+  return CallNextEventHandler(call, event);
+}
+
+/* A guard that keeps the click from the button. */
+OSStatus StoppingClickHandler(EventHandlerCallRef, EventRef, void *) { return noErr; }
+
+/* An extension's button that asks the user, as the PIN guard does. */
+OSStatus AlertingHitHandler(EventHandlerCallRef, EventRef, void *) {
+  SInt16 item = 0;
+  AlertStdAlertParamRec param = {false, false, nullptr, kAlertDefaultOKText, kAlertDefaultCancelText, nullptr,
+                                 kAlertStdAlertOKButton, kAlertStdAlertCancelButton, 0};
+  StandardAlert(kAlertCautionAlert, reinterpret_cast<ConstStr255Param>("\x13The PIN is invalid."), nullptr, &param,
+                &item);
+  gHits = item;
+  return noErr;
+}
+
+} // namespace
+
+TEST(PrintDialog, PrintsAfterTheHandlersInstalledAboveItsOwn) {
+  static const EventTypeSpec kHit[] = {{kEventClassControl, kEventControlHit}};
+  static const EventTypeSpec kClick[] = {{kEventClassControl, kEventControlClick}};
+  for (bool stopClick : {false, true}) {
+    SCOPED_TRACE(stopClick ? "click stopped" : "click passed");
+    TempDir dir;
+    HostConfig config = Config();
+    config.optionsOut = dir.File("options");
+    std::ostringstream out, err;
+    DialogHost host(config, out, err);
+    ASSERT_TRUE(host.Start()) << err.str();
+    gHits = 0;
+    EventHandlerRef hook = nullptr, guard = nullptr;
+    ASSERT_EQ(InstallEventHandler(GetControlEventTarget(host.controls().print), PassingHitHandler, 1, kHit, nullptr,
+                                  &hook), noErr);
+    if (stopClick) {
+      ASSERT_EQ(InstallEventHandler(GetControlEventTarget(host.controls().print), StoppingClickHandler, 1, kClick,
+                                    nullptr, &guard), noErr);
+    }
+    host.Run(Script("print\n"));
+    EXPECT_EQ(gHits, stopClick ? 0 : 1);
+    EXPECT_EQ(host.dialogClosed(), !stopClick);
+    EXPECT_EQ(Exists(config.optionsOut), !stopClick);
+    EXPECT_EQ(host.failures(), 0) << err.str();
+    RemoveEventHandler(hook);
+    if (guard) RemoveEventHandler(guard);
+  }
+}
+
+TEST(PrintDialog, AnswersAlertsFromTheScriptAndWritesThem) {
+  static const EventTypeSpec kHit[] = {{kEventClassControl, kEventControlHit}};
+  std::ostringstream out, err;
+  DialogHost host(Config(), out, err);
+  ASSERT_TRUE(host.Start()) << err.str();
+  ControlRef help = nullptr;
+  GetIndexedSubControl(host.controls().buttons, 4, &help);
+  ASSERT_EQ(InstallEventHandler(GetControlEventTarget(help), AlertingHitHandler, 1, kHit, nullptr, nullptr), noErr);
+  host.Run(Script(
+      "answer 2\n"
+      "click dialog.help\n"
+      "expect alerts 1\n"
+      "expect alert \"PIN is\"\n"
+      "click dialog.help\n"  /* no answer left: the default button */
+      "expect alerts 2\n"
+      "answer 1\n"));       /* an answer left over is no error */
+  EXPECT_EQ(gHits, 1);
+  EXPECT_EQ(host.failures(), 0) << err.str();
+  EXPECT_EQ(out.str(),
+            "alert (caution): \"The PIN is invalid.\" buttons [OK] [Cancel] answered 2 (Cancel)\n"
+            "alert (caution): \"The PIN is invalid.\" buttons [OK] [Cancel] answered 1 (OK)\n");
+}
