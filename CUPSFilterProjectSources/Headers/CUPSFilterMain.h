@@ -109,6 +109,13 @@ int CreateLocalCopyOfPSStream(FILE *filePSStream, const char *fileCopyPSStreamNa
  */
 int CopyBytesFromFileToFile(FILE *fileSource, FILE *fileDestination, int32_t offsetBegin, int32_t offsetEnd);
 
+/*
+ * 'WriteBytesToStream()' - write bytes, reporting kFilterFileError when the
+ * stream takes fewer or has seen a write error (a buffered stream may report
+ * an earlier block's failure only now).
+ */
+int WriteBytesToStream(FILE *file, const char *bytes, size_t length);
+
 // Settings.
 int GetPDEUserSettings(PDEUserSettings *userSettings, char *argv[]);
 

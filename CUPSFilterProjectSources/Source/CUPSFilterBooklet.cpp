@@ -21,8 +21,7 @@ const char kDuplexTumbleFeature[] = "\n%%BeginFeature: *Duplex DuplexTumble\n<< 
 
 int WriteText(FILE *file, const char *text)
 {
-  size_t length = strlen(text);
-  return fwrite(text, 1, length, file) == length ? 0 : kFilterFileError;
+  return WriteBytesToStream(file, text, strlen(text));
 }
 
 __attribute__((format(printf, 2, 3))) int WriteFormat(FILE *file, const char *format, ...)

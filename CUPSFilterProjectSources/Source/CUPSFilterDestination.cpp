@@ -13,14 +13,9 @@ const char kPJLUniversalExit[] = "\x1b%-12345X";
 const char kPJLComment[] = "@PJL COMMENT Oxa PostScript Printer Driver for Mac OS X 10.1 and 10.2, Version 1.02\r\n";
 const char kPJLEnterPostScript[] = "@PJL ENTER LANGUAGE=POSTSCRIPT\r\n";
 
-int WriteBytes(FILE *file, const char *bytes, size_t length)
-{
-  return fwrite(bytes, 1, length, file) == length ? 0 : kFilterFileError;
-}
-
 int WriteText(FILE *file, const char *text)
 {
-  return WriteBytes(file, text, strlen(text));
+  return WriteBytesToStream(file, text, strlen(text));
 }
 
 // Writes prefix, the cleaned value and suffix as one line. Quoted lines have
@@ -31,7 +26,7 @@ int WritePJLLine(FILE *file, const char *prefix, const char *value, const char *
   std::string line = prefix;
   line += CleanPJLValue(value, quoted, digitsOnly);
   line += suffix;
-  return WriteBytes(file, line.data(), line.size());
+  return WriteBytesToStream(file, line.data(), line.size());
 }
 
 const char *EmailLanguageCode(const char *destinationLanguage)
@@ -93,7 +88,7 @@ int InsertFirstPJLCommandsInPPStream(const char *fileOutputStreamName, PDEUserSe
     hostName[0] = '\0';
   hostName[sizeof(hostName) - 1] = '\0';
 
-  int status = WriteBytes(fileOutputStream, kPJLUniversalExit, sizeof(kPJLUniversalExit) - 1);
+  int status = WriteBytesToStream(fileOutputStream, kPJLUniversalExit, sizeof(kPJLUniversalExit) - 1);
   if (status == 0)
     status = WriteText(fileOutputStream, kPJLComment);
   if (status == 0)
@@ -184,6 +179,6 @@ int InsertLastPJLCommandsInPPStream(const char *fileOutputStreamName, PDEUserSet
     return kFilterFileError;
   int status = WriteText(fileOutputStream, "\r\n");
   if (status == 0)
-    status = WriteBytes(fileOutputStream, kPJLUniversalExit, sizeof(kPJLUniversalExit) - 1);
+    status = WriteBytesToStream(fileOutputStream, kPJLUniversalExit, sizeof(kPJLUniversalExit) - 1);
   return ClosePJLOutput(fileOutputStream, status);
 }

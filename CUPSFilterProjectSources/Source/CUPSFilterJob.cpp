@@ -204,7 +204,7 @@ int CreateLocalCopyOfPSStream(FILE *filePSStream, const char *fileCopyPSStreamNa
   size_t bytesRead = 0;
   bool writeFailed = false;
   while ((bytesRead = fread(buffer, 1, sizeof(buffer), filePSStream)) == sizeof(buffer)) {
-    if (fwrite(buffer, 1, bytesRead, fileCopy) != bytesRead) {
+    if (WriteBytesToStream(fileCopy, buffer, bytesRead) != 0) {
       writeFailed = true;
       break;
     }
@@ -213,7 +213,7 @@ int CreateLocalCopyOfPSStream(FILE *filePSStream, const char *fileCopyPSStreamNa
   if (!writeFailed && !feof(filePSStream)) {
     fprintf(stderr, "ERROR: unable to read from the print file - ");
     status = kFilterFileError;
-  } else if (writeFailed || fwrite(buffer, 1, bytesRead, fileCopy) != bytesRead) {
+  } else if (writeFailed || WriteBytesToStream(fileCopy, buffer, bytesRead) != 0) {
     writeFailed = true;
   }
 
@@ -231,6 +231,11 @@ int CreateLocalCopyOfPSStream(FILE *filePSStream, const char *fileCopyPSStreamNa
   return status;
 }
 
+int WriteBytesToStream(FILE *file, const char *bytes, size_t length)
+{
+  return fwrite(bytes, 1, length, file) == length && !ferror(file) ? 0 : kFilterFileError;
+}
+
 int CopyBytesFromFileToFile(FILE *fileSource, FILE *fileDestination, int32_t offsetBegin, int32_t offsetEnd)
 {
   if (offsetBegin > offsetEnd || offsetBegin < 0 || offsetEnd < 0)
@@ -246,7 +251,7 @@ int CopyBytesFromFileToFile(FILE *fileSource, FILE *fileDestination, int32_t off
   size_t bytesRead = 0;
   while (chunk > 0 && (bytesRead = fread(buffer, 1, static_cast<size_t>(chunk), fileSource)) ==
                           static_cast<size_t>(chunk)) {
-    if (fwrite(buffer, 1, bytesRead, fileDestination) != bytesRead) {
+    if (WriteBytesToStream(fileDestination, buffer, bytesRead) != 0) {
       fprintf(stderr, "ERROR: Unable to write into the output stream");
       return kFilterFileError;
     }
