@@ -28,7 +28,9 @@ std::vector<std::string> RenderText(const std::string &job)
 {
   std::string directory = MakeTemporaryDirectory();
   WriteFile(directory + "/job.ps", job);
-  std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -dTextFormat=0 -sOutputFile=" +
+  // Coordinates in points, whatever resolution the job's setup asks for.
+  std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE -r72 -dFIXEDRESOLUTION -sDEVICE=txtwrite -dTextFormat=0 "
+                        "-sOutputFile=" +
                         directory + "/side-%d.txt " + directory + "/job.ps";
   EXPECT_EQ(system(command.c_str()), 0) << command;
   std::vector<std::string> sides;
@@ -51,7 +53,8 @@ Side ReadSide(const std::string &text)
     if (content.rfind("PAGE ", 0) != 0)
       continue;
     int page = std::stoi(content.substr(5));
-    (std::stod((*match)[1]) > 421 ? side.first : side.second) = page;
+    int &half = std::stod((*match)[1]) > 421 ? side.first : side.second;
+    half = half == 0 ? page : -1;  // -1: two pages in one half
   }
   return side;
 }
@@ -154,4 +157,44 @@ TEST(BookletRender, MaintainedA4PagesAskForA3)
   std::vector<std::string> sides = RenderText(run.out);
   ASSERT_EQ(sides.size(), 2u);
   EXPECT_NE(sides[0].find("size=\"48"), std::string::npos) << sides[0];
+}
+
+TEST(BookletRender, JobPreparedByCupsPstopsIsImposed)
+{
+  // CUPS's pstops puts the printer's features into the setup, in the order
+  // of the PPD, each inside its own stopped context.
+  std::string directory = MakeTemporaryDirectory();
+  WriteFile(directory + "/job.ps", MakeJob({.pages = 5, .features = {}}));
+  std::string command = std::string("PPD=") + FILTER_FIXTURES_DIR + "/four-features.ppd " + CUPS_PSTOPS_PATH +
+                        " 42 jdoe title 1 'MediaType=Thick' <" + directory + "/job.ps >" + directory +
+                        "/cups.ps 2>/dev/null";
+  ASSERT_EQ(system(command.c_str()), 0) << command;
+  std::string cupsJob = ReadFile(directory + "/cups.ps");
+  ASSERT_NE(cupsJob.find("%%BeginFeature: *Duplex None"), std::string::npos);
+
+  WriteSideFile(SideFile("", "", "", ""));
+  FilterRun run = RunFilter(
+    {{"42", "jdoe", "title", "1",
+      DialogOptions({{"com.apple.print.PrintSettings.OxaQuorvellaLayout..n.", "2"},
+                     {"com.apple.print.PrintSettings.OxaQuorvellaCustomMediaTypeMediaType", "Recycled"},
+                     {"com.apple.print.PrintSettings.OxaQuorvellaPageWidth..n.", "595"},
+                     {"com.apple.print.PrintSettings.OxaQuorvellaPageHeight..n.", "842"}})},
+     {}},
+    cupsJob);
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::string setup = run.out.substr(0, run.out.find("%%EndSetup"));
+  EXPECT_NE(setup.find("[{\n%%BeginFeature: *Duplex DuplexTumble\n<< /Duplex true /Tumble true >>setpagedevice\n"
+                       "%%EndFeature\n} stopped cleartomark"),
+            std::string::npos)
+    << setup;
+  EXPECT_NE(setup.find("[{\n%%BeginFeature: *MediaType Recycled\n/MediaType (Recycled) def\n%%EndFeature\n"),
+            std::string::npos)
+    << setup;
+  EXPECT_EQ(setup.find("/Duplex false"), std::string::npos) << setup;
+  EXPECT_EQ(setup.find("(Thick)"), std::string::npos) << setup;
+
+  std::vector<Side> sides;
+  for (const std::string &text : RenderText(run.out))
+    sides.push_back(ReadSide(text));
+  EXPECT_EQ(sides, (std::vector<Side>{{0, 1}, {2, 0}, {0, 3}, {4, 5}}));
 }
