@@ -43,16 +43,31 @@ int SendCopyUnchanged(const char *fileCopyPSStreamName)
   return status;
 }
 
-// Copies the job to the temporary copy and scans it. A failed copy fails the
-// job; a failed scan leaves *scanned false and the status 0.
-int CopyAndScanPSStream(FILE *filePSStream, const char *fileCopyPSStreamName, BookletPSStreamOffsets *offsets,
-                        bool *scanned)
+/*
+ * Rewrites the job through the temporary copy: as a booklet, or with the
+ * custom media type. A failed copy fails the job; a job whose copy cannot be
+ * scanned (or imposed) goes out unchanged. The copy is removed on every path.
+ */
+int RewritePSStreamThroughCopy(FILE *filePSStream, bool booklet, BookletPSStreamOffsets *offsets,
+                               PDEUserSettings *userSettings)
 {
-  *scanned = false;
-  int status = CreateLocalCopyOfPSStream(filePSStream, fileCopyPSStreamName, false);
+  const char *fileCopyName = nullptr;
+  int status = CreateTemporaryCopyName(&fileCopyName);
   if (status == 0)
-    *scanned = GetAllOffsetsInPSStream(fileCopyPSStreamName, offsets) == 0;
-  return status;
+    status = CreateLocalCopyOfPSStream(filePSStream, fileCopyName, false);
+  bool scanned = status == 0 && GetAllOffsetsInPSStream(fileCopyName, offsets) == 0;
+  if (scanned && booklet && !CanCreateBooklet(offsets, userSettings))
+    scanned = false;
+
+  if (status == 0 && scanned && booklet)
+    status = CreateBookletFromPSStream(fileCopyName, nullptr, offsets, userSettings);
+  else if (status == 0 && scanned)
+    status = InsertCustomMediaTypeInPSStream(fileCopyName, nullptr, offsets, userSettings);
+  else if (status == 0)
+    status = SendCopyUnchanged(fileCopyName);
+
+  int removeStatus = RemoveTemporaryCopy();
+  return status != 0 ? status : removeStatus;
 }
 
 }  // namespace
@@ -98,8 +113,10 @@ int RemoveTemporaryCopy(void)
 {
   if (!temporaryCopyExists)
     return 0;
+  // Cleared only after the unlink, so that a cancel in between still removes it.
+  int status = unlink(temporaryCopyName) == 0 ? 0 : kFilterRemoveFailed;
   temporaryCopyExists = 0;
-  return unlink(temporaryCopyName) == 0 ? 0 : kFilterRemoveFailed;
+  return status;
 }
 
 void InitOffsets(BookletPSStreamOffsets *offsets)
@@ -124,51 +141,28 @@ int FilterFunction(int argc, char *argv[], FILE *filePSStream)
   (void)argc;
   int status = 0;
   BookletPSStreamOffsets offsets;
-  PDEUserSettings userSettings;
-  memset(&userSettings, 0, sizeof(userSettings));
+  PDEUserSettings userSettings = {};
   InitOffsets(&offsets);
 
   status = GetPDEUserSettings(&userSettings, argv);
 
   // A job the dialog did not prepare is none of this filter's business.
-  if (status == 0 && !userSettings.preparedByDialog) {
+  const bool prepared = status == 0 && userSettings.preparedByDialog;
+  if (status == 0 && !prepared)
     status = CreateLocalCopyOfPSStream(filePSStream, nullptr, true);
-    ReleaseOffsetsAndUserSettings(offsets, userSettings);
-    return status;
-  }
 
-  bool isTCPIPPrinter = status == 0 && strcmp(userSettings.IsTCPIPPrinter, kOxaQuorvellaIsTCPIPPrinterYes) == 0;
+  const bool isTCPIPPrinter =
+    prepared && strcmp(userSettings.IsTCPIPPrinter, kOxaQuorvellaIsTCPIPPrinterYes) == 0;
   if (status == 0 && isTCPIPPrinter)
     status = InsertFirstPJLCommandsInPPStream(nullptr, &userSettings);
 
-  if (status == 0) {
-    const char *fileCopyName = nullptr;
-    bool scanned = false;
-    if (strcmp(userSettings.BookletLayout, PDEConstantText(kOxaQuorvellaLayoutOff)) != 0) {
-      status = CreateTemporaryCopyName(&fileCopyName);
-      if (status == 0)
-        status = CopyAndScanPSStream(filePSStream, fileCopyName, &offsets, &scanned);
-      if (status == 0 && scanned && CanCreateBooklet(&offsets, &userSettings))
-        status = CreateBookletFromPSStream(fileCopyName, nullptr, &offsets, &userSettings);
-      else if (status == 0)
-        status = SendCopyUnchanged(fileCopyName);
-      int removeStatus = RemoveTemporaryCopy();
-      if (status == 0)
-        status = removeStatus;
-    } else if (userSettings.customMediaTypeName[0] == '\0') {
+  if (status == 0 && prepared) {
+    if (strcmp(userSettings.BookletLayout, PDEConstantText(kOxaQuorvellaLayoutOff)) != 0)
+      status = RewritePSStreamThroughCopy(filePSStream, true, &offsets, &userSettings);
+    else if (userSettings.customMediaTypeName[0] != '\0')
+      status = RewritePSStreamThroughCopy(filePSStream, false, &offsets, &userSettings);
+    else
       status = CreateLocalCopyOfPSStream(filePSStream, nullptr, true);
-    } else {
-      status = CreateTemporaryCopyName(&fileCopyName);
-      if (status == 0)
-        status = CopyAndScanPSStream(filePSStream, fileCopyName, &offsets, &scanned);
-      if (status == 0 && scanned)
-        status = InsertCustomMediaTypeInPSStream(fileCopyName, nullptr, &offsets, &userSettings);
-      else if (status == 0)
-        status = SendCopyUnchanged(fileCopyName);
-      int removeStatus = RemoveTemporaryCopy();
-      if (status == 0)
-        status = removeStatus;
-    }
   }
 
   if (status == 0 && isTCPIPPrinter)
