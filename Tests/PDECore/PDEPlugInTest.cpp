@@ -116,6 +116,18 @@ TEST_F(PDEPlugInTest, QueryInterfaceMakesAnExtensionEachTimeAndSharesTheIUnknown
             "OxaQueryInterface (-2147483644)\n");
 }
 
+TEST_F(PDEPlugInTest, TheFactoryMakesNothingForATypeTheBundleDoesNotDeclare) {
+  auto factory = reinterpret_cast<CFPlugInFactoryFunction>(
+      CFBundleGetFunctionPointerForName(plugIn_, CFSTR("OxaDeptPrinterPlugInFactory")));
+  ASSERT_NE(factory, nullptr);
+  CFRef<CFUUIDRef> otherType = CFRef<CFUUIDRef>::adopt(CFUUIDCreate(nullptr));
+  CFIndex before = OxaCFLiveObjectCount();
+  EXPECT_EQ(factory(nullptr, otherType.get()), nullptr);
+  EXPECT_EQ(factory(nullptr, nullptr), nullptr);
+  EXPECT_EQ(OxaCFPlugInInstanceCount(factoryID_), 1);
+  EXPECT_EQ(OxaCFLiveObjectCount(), before);
+}
+
 TEST_F(PDEPlugInTest, DebugMessagesAreWrittenWheneverPDEDebugIsSet) {
   PlugInIntf *extension = QueryExtension();
   ASSERT_NE(extension, nullptr);
