@@ -291,6 +291,40 @@ static bool CopyCommandOutputToFile(FILE *command, FILE *file)
   return fwrite(block, 1, bytesRead, file) == bytesRead;
 }
 
+// Runs "lpstat -s" into a new private file in $TMPDIR (else /tmp), so that no other user can read or
+// replace what it said, and gives the file's name ("" when none was made; the caller removes it).
+// *outRan is false when lpstat could not be started.
+static OSStatus CopyLpstatOutputToPrivateFile(std::string &outFileName, bool *outRan)
+{
+  OSStatus status = noErr;
+  const char *tmpdir = getenv("TMPDIR");
+  outFileName = std::string(tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp") + "/lpstat.XXXXXX";
+  *outRan = false;
+
+  int fd = mkstemp(outFileName.data());
+  FILE *file = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+  if (fd < 0)
+    outFileName.clear();
+  if (file == nullptr) {
+    status = kOxaLpstatReadErr;
+    if (fd >= 0)
+      close(fd);
+  }
+
+  if (status == noErr) {
+    FILE *command = popen("lpstat -s", "r");
+    if (command != nullptr) {
+      *outRan = true;
+      if (!CopyCommandOutputToFile(command, file))
+        status = kOxaLpstatReadErr;
+      pclose(command);
+    }
+    if (fclose(file) != 0 && status == noErr)
+      status = kOxaLpstatReadErr;
+  }
+  return status;
+}
+
 OSStatus GetConnectionType(PMPrintSession inSession, OxaContext outContext)
 {
   OSStatus status = noErr;
@@ -299,48 +333,32 @@ OSStatus GetConnectionType(PMPrintSession inSession, OxaContext outContext)
   CFTypeRef queueName = nullptr;
   // Large enough for any CUPS queue name (at most 127 bytes).
   char printerName[256];
+  bool hasQueueName = false;
+  bool lpstatRan = false;
+  std::string fileName;
 
   customContext->printerInfo.isTCPIPPrinter = false;
   status = OxaGetTicket(inSession, CFSTR(kPMSessionPrinterInfoTicketKey), &printerInfoTicket);
-  if (status != noErr)
-    return status;
 
   // A printer without a usable queue name cannot be found among the LPD queues.
-  if (PMTicketGetItem(printerInfoTicket, kPMTopLevel, kPMTopLevel, CFSTR(kPMPrinterNameKey), &queueName) != noErr ||
-      CFGetTypeID(queueName) != CFStringGetTypeID() ||
-      !CFStringGetCString(static_cast<CFStringRef>(queueName), printerName, sizeof(printerName),
-                          kCFStringEncodingUTF8))  // lpstat writes queue names in UTF-8
-    return noErr;
+  if (status == noErr)
+    hasQueueName =
+        PMTicketGetItem(printerInfoTicket, kPMTopLevel, kPMTopLevel, CFSTR(kPMPrinterNameKey), &queueName) == noErr &&
+        CFGetTypeID(queueName) == CFStringGetTypeID() &&
+        CFStringGetCString(static_cast<CFStringRef>(queueName), printerName, sizeof(printerName),
+                           kCFStringEncodingUTF8);  // lpstat writes queue names in UTF-8
 
-  // A private file, so that no other user can read or replace what lpstat said.
-  const char *tmpdir = getenv("TMPDIR");
-  std::string fileName = std::string(tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp") + "/lpstat.XXXXXX";
-  int fd = mkstemp(fileName.data());
-  if (fd < 0)
-    return kOxaLpstatReadErr;
-  FILE *file = fdopen(fd, "wb");
-  if (file == nullptr) {
-    close(fd);
-    remove(fileName.c_str());
-    return kOxaLpstatReadErr;
-  }
+  if (status == noErr && hasQueueName)
+    status = CopyLpstatOutputToPrivateFile(fileName, &lpstatRan);
 
   // When lpstat cannot be started it has listed no LPD queue.
-  FILE *command = popen("lpstat -s", "r");
-  if (command != nullptr) {
-    if (!CopyCommandOutputToFile(command, file))
-      status = kOxaLpstatReadErr;
-    pclose(command);
-  }
-  if (fclose(file) != 0 && status == noErr)
-    status = kOxaLpstatReadErr;
-
-  if (status == noErr && command != nullptr) {
+  if (status == noErr && lpstatRan) {
     std::string pattern = std::string("device for ") + printerName + ": lpd:";
     status = GetConnectionTypeAuxiliary(fileName.c_str(), pattern.data(), static_cast<long>(pattern.size()),
                                         customContext);
   }
-  remove(fileName.c_str());
+  if (!fileName.empty())
+    remove(fileName.c_str());
   return status;
 }
 
@@ -350,36 +368,39 @@ OSStatus GetConnectionTypeAuxiliary(const char *fileName, const char *printerNam
   OSStatus status = noErr;
   std::vector<int32_t> offsets;
   char block[kLpstatBlockSize];
+  FILE *file = nullptr;
+  size_t bytesRead = 0;
+  long position = 0;
 
   // The overlap between blocks must leave each block something new.
   if (printerNameLength <= 0 || printerNameLength >= kLpstatBlockSize)
-    return paramErr;
+    status = paramErr;
 
-  FILE *file = fopen(fileName, "rb");
-  if (file == nullptr)
-    return kOxaLpstatReadErr;
-
-  long position = 0;
-  size_t bytesRead = fread(block, 1, sizeof(block), file);
-  while (bytesRead == sizeof(block)) {
-    FindAllTheOccurrencesInBuffer(block, static_cast<long>(bytesRead), printerName, printerNameLength,
-                                  static_cast<int32_t>(position), offsets);
-    // Step back so that an occurrence across the boundary is found whole in the next block.
-    position += static_cast<long>(bytesRead) - (printerNameLength - 1);
-    if (fseek(file, position, SEEK_SET) != 0) {
-      status = kOxaLpstatReadErr;
-      break;
-    }
-    bytesRead = fread(block, 1, sizeof(block), file);
-  }
   if (status == noErr) {
-    if (feof(file))
+    file = fopen(fileName, "rb");
+    if (file == nullptr)
+      status = kOxaLpstatReadErr;
+  }
+
+  if (status == noErr) {
+    bytesRead = fread(block, 1, sizeof(block), file);
+    while (status == noErr && bytesRead == sizeof(block)) {
       FindAllTheOccurrencesInBuffer(block, static_cast<long>(bytesRead), printerName, printerNameLength,
                                     static_cast<int32_t>(position), offsets);
-    else
+      // Step back so that an occurrence across the boundary is found whole in the next block.
+      position += static_cast<long>(bytesRead) - (printerNameLength - 1);
+      if (fseek(file, position, SEEK_SET) != 0)
+        status = kOxaLpstatReadErr;
+      else
+        bytesRead = fread(block, 1, sizeof(block), file);
+    }
+    if (status == noErr && !feof(file))
       status = kOxaLpstatReadErr;
+    if (status == noErr)
+      FindAllTheOccurrencesInBuffer(block, static_cast<long>(bytesRead), printerName, printerNameLength,
+                                    static_cast<int32_t>(position), offsets);
+    fclose(file);
   }
-  fclose(file);
 
   if (status == noErr)
     customContext->printerInfo.isTCPIPPrinter = offsets.size() == 1;
