@@ -311,11 +311,12 @@ class DialogJobs(CupsTestCase):
         write_side_file(side_file())
         job_id, _ = cups.print_job("Oxa_4860", a4_document(1), options)
 
-        def pin_seen_by(user):
-            return "%s (" % PIN_OPTION in cups.job_attributes(job_id, user)
-
-        self.assertTrue(pin_seen_by("root"))
-        self.assertFalse(pin_seen_by("someoneelse"))
+        owner = cups.job_attributes(job_id, "root")
+        other = cups.job_attributes(job_id, "someoneelse")
+        self.assertIn("%s (nameWithoutLanguage) = 9876" % PIN_OPTION, owner)
+        # Another user still sees the job, without its PIN.
+        self.assertIn("job-state (enum) = completed", other)
+        self.assertNotIn(PIN_OPTION, other)
 
     def test_booklet_and_custom_media_types_reach_printer_as_filter_writes_them(self):
         cases = [
@@ -394,6 +395,41 @@ class OtherJobs(CupsTestCase):
             self.assertEqual(len(cups.lpd.jobs), before, "nothing reached the printer")
         finally:
             subprocess.run(["cancel", str(job_id)], env=cups.env, stderr=subprocess.DEVNULL)
+
+
+class ServerScript(unittest.TestCase):
+    """scripts/cups-server stops the scheduler it started, and nothing else."""
+
+    def test_stop_ends_its_own_scheduler_only_and_removes_its_directory(self):
+        script = os.path.join(SOURCE_DIR, "scripts", "cups-server")
+        for decoy in (False, True):
+            with self.subTest(decoy=decoy):
+                directory = "/tmp/oxacups-script"
+                subprocess.run([script, "start", directory], check=True, stdout=subprocess.DEVNULL)
+                with open(os.path.join(directory, "pid")) as recorded:
+                    scheduler = int(recorded.read())
+                other = subprocess.Popen(["sleep", "60"])
+                if decoy:
+                    # A pid file naming some other process: that process is left alone.
+                    with open(os.path.join(directory, "pid"), "w") as recorded:
+                        recorded.write("%d\n" % other.pid)
+                subprocess.run([script, "stop", directory], check=True, stderr=subprocess.DEVNULL)
+                self.assertFalse(os.path.exists(directory))
+                self.assertIsNone(other.poll())
+                self.assertEqual(running(scheduler), decoy)
+                other.kill()
+                other.wait()
+                if decoy:
+                    os.kill(scheduler, 15)
+
+
+def running(pid):
+    """Whether the process exists and is not a zombie."""
+    try:
+        with open("/proc/%d/status" % pid) as status:
+            return not re.search(r"^State:\s+Z", status.read(), re.M)
+    except FileNotFoundError:
+        return False
 
 
 def rendered_sides(job):
