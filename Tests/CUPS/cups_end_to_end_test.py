@@ -151,17 +151,13 @@ class Cups:
             self.lpadmin("Oxa_%s" % model, self.lpd.uri("Oxa_%s" % model), ppd)
             with open(ppd) as original:
                 text = original.read()
-            self.assert_(text.count(' 0 deptfilter"') == 1, ppd)
+            if text.count(' 0 deptfilter"') != 1:
+                raise AssertionError("%s does not name deptfilter once" % ppd)
             capturing = os.path.join(self.dir, "capture-%s.ppd" % model)
             with open(capturing, "w") as out:
                 out.write(text.replace(' 0 deptfilter"', ' 0 oxacapture"'))
             self.lpadmin("capture_%s" % model, self.lpd.uri("capture_%s" % model), capturing)
         self.lpadmin("Oxa_4860_socket", self.socket.uri(), os.path.join(self.ppd_dir, "Oxa4860.ppd"))
-
-    @staticmethod
-    def assert_(condition, what):
-        if not condition:
-            raise AssertionError(what)
 
     def lpadmin(self, queue, uri, ppd):
         result = subprocess.run(["lpadmin", "-p", queue, "-E", "-v", uri, "-P", ppd], env=self.env,
@@ -183,22 +179,22 @@ class Cups:
         except OSError:
             return "(no scheduler log)"
 
-    def submit(self, queue, document, options=None, title="report.ps"):
+    def submit(self, queue, document, options=None, title="report.ps", copies=1):
         """lp: the job id."""
         path = os.path.join(self.dir, "document.ps")
         with open(path, "wb") as out:
             out.write(document)
-        command = ["lp", "-d", queue, "-t", title]
+        command = ["lp", "-d", queue, "-t", title, "-n", str(copies)]
         if options is not None:
             command += ["-o", option_text(options)]
         result = subprocess.run(command + [path], env=self.env, capture_output=True, text=True, check=True)
         return int(re.search(r"request id is \S+-(\d+)", result.stdout).group(1))
 
-    def print_job(self, queue, document, options=None, title="report.ps"):
+    def print_job(self, queue, document, options=None, title="report.ps", copies=1):
         """Prints a job and waits for the printer behind the queue; (job id, bytes received)."""
         printer = self.socket if queue.endswith("_socket") else self.lpd
         before = len(printer.jobs)
-        job_id = self.submit(queue, document, options, title)
+        job_id = self.submit(queue, document, options, title, copies)
         deadline = time.monotonic() + PRINT_TIMEOUT
         while time.monotonic() < deadline:
             jobs = printer.wait_for_jobs(before + 1, 0.1)
@@ -264,16 +260,16 @@ def tearDownModule():
 
 
 class CupsTestCase(unittest.TestCase):
-    def expected_output(self, model, document, options, title, side_file_content):
+    def expected_output(self, model, document, options, title, side_file_content, copies=1):
         """What deptfilter writes for the document pstops makes of this job on this model."""
-        job_id, received = cups.print_job("capture_%s" % model, document, options, title)
+        job_id, received = cups.print_job("capture_%s" % model, document, options, title, copies)
         arguments, pstops_output = cups.captured_job(job_id)
         self.assertEqual(received, pstops_output, "the capturing queue's printer got the filter's input")
         return pstops_output, cups.run_deptfilter(arguments, pstops_output, side_file_content)
 
-    def print_with_side_file(self, queue, document, options, title, side_file_content):
+    def print_with_side_file(self, queue, document, options, title, side_file_content, copies=1):
         write_side_file(side_file_content)
-        _, received = cups.print_job(queue, document, options, title)
+        _, received = cups.print_job(queue, document, options, title, copies)
         # The filter (user lp) empties the side file but may not remove root's file in sticky /tmp.
         if options is not None and os.path.exists(SIDE_FILE):
             self.assertEqual(os.path.getsize(SIDE_FILE), 0, "the side file is emptied after use")
@@ -291,14 +287,14 @@ class DialogJobs(CupsTestCase):
                                  DestinationJobName="Quarterly report")
         options["StapleLocation"] = "TopLeftPortrait"
         sides = side_file("Quarterly report", "jdoe", "jdoe@example.com", "Your job is ready")
-        pstops_output, expected = self.expected_output("4860", document, options, "report.ps", sides)
-        received = self.print_with_side_file("Oxa_4860", document, options, "report.ps", sides)
+        pstops_output, expected = self.expected_output("4860", document, options, "report.ps", sides, copies=2)
+        received = self.print_with_side_file("Oxa_4860", document, options, "report.ps", sides, copies=2)
         self.assertEqual(received, expected)
 
         header, separator, rest = received.partition(b"@PJL ENTER LANGUAGE=POSTSCRIPT\r\n")
         self.assertTrue(separator)
         for line in [b'@PJL JOB NAME="Quarterly report"', b'@PJL SET USERNAME="jdoe"', b"@PJL SET HOLD=ON",
-                     b"@PJL SET HOLDTYPE=PRIVATE", b"@PJL SET HOLDKEY=4321", b"@PJL SET HOLDCOPIES=1",
+                     b"@PJL SET HOLDTYPE=PRIVATE", b"@PJL SET HOLDKEY=4321", b"@PJL SET HOLDCOPIES=2",
                      b"@PJL SET EMAILNOTIFY=2", b'@PJL SET EMAILSENDER="jdoe@example.com"',
                      b'@PJL SET EMAILMSG="Your job is ready"', b"@PJL SET EMAILLANG=DE"]:
             self.assertIn(line + b"\r\n", header)
@@ -393,6 +389,7 @@ class OtherJobs(CupsTestCase):
                 time.sleep(0.05)
             self.assertIn(cups.job_state(job_id), FAILED_STATES)
             self.assertEqual(len(cups.lpd.jobs), before, "nothing reached the printer")
+            self.assertFalse(os.path.exists(SIDE_FILE), "the filter leaves no side file behind")
         finally:
             subprocess.run(["cancel", str(job_id)], env=cups.env, stderr=subprocess.DEVNULL)
 
