@@ -15,6 +15,7 @@
 #include <cups/cups.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -31,6 +32,19 @@ std::string OptionValue(const std::string &options, const char *name)
   std::string text = value != nullptr ? value : "";
   cupsFreeOptions(count, parsed);
   return text;
+}
+
+// Known fault, reported (known/FuzzJobFlow): when the setup's first feature
+// has no end marker before the second one begins, the media type path copies
+// nothing after the feature it adds and the job loses its end, yet succeeds.
+// Until that is mended such jobs are let pass unless strict.
+bool FirstFeatureLacksItsEnd()
+{
+  if (OxaFuzz::Strict())
+    return false;
+  BookletPSStreamOffsets offsets;
+  InitOffsets(&offsets);
+  return GetAllOffsetsInPSStream(inputPath.c_str(), &offsets) == 0 && offsets.offsetPPDFirstEndFeaturePSCommand < 0;
 }
 
 bool EndsWith(std::string_view text, std::string_view end)
@@ -114,8 +128,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     OxaFuzz::Fail("a job with no booklet and no media type was changed");
   if (layout != "1" && printed.find("\nuserdict/ESPsave save put\n") == std::string_view::npos)
     OxaFuzz::Fail("a booklet job was changed, yet is no booklet");
-  if (layout == "1" && printed.find("\n%%BeginFeature: *MediaType " + mediaType + "\n/MediaType (" + mediaType +
-                                    ") def") == std::string_view::npos)
-    OxaFuzz::Fail("a media type job was changed, yet lacks its media type");
+  if (layout == "1") {
+    const std::string feature = "\n%%BeginFeature: *MediaType " + mediaType + "\n/MediaType (" + mediaType + ") def";
+    size_t at = printed.find(feature);
+    if (at == std::string_view::npos)
+      OxaFuzz::Fail("a media type job was changed, yet lacks its media type");
+    // After its setup the job goes on to its end as it came.
+    std::string_view after = printed.substr(at + feature.size());
+    std::string_view end = postScript.substr(postScript.size() - std::min<size_t>(postScript.size(), 16));
+    if (!EndsWith(after, end) && !FirstFeatureLacksItsEnd())
+      OxaFuzz::Fail("a media type job lost its end");
+  }
   return 0;
 }
