@@ -3,9 +3,12 @@
  * status, and whole dialogs with the real DeptPrinterPDE bundle, under a
  * fake user database whose home directory is private to the test.
  */
+#include "PrivateCups.h"
+
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -32,8 +35,12 @@ bool Exists(const std::string &path) {
   return stat(path.c_str(), &st) == 0;
 }
 
+/* A pdehost run that takes longer hangs: it is stopped and fails. */
+constexpr int kTimeoutSeconds = 60;
+
 struct Result {
   int status = -1;
+  bool timedOut = false;
   std::string out, err;
 };
 
@@ -55,7 +62,8 @@ class Sandbox {
   std::string File(const std::string &name) const { return path_ + "/" + name; }
 
   /* Runs pdehost with args, and script (when not empty) as --script. */
-  Result Run(std::vector<std::string> args, const std::string &script = "", bool debug = false) {
+  Result Run(std::vector<std::string> args, const std::string &script = "", bool debug = false,
+             const std::string &cupsServer = "") {
     if (!script.empty()) {
       std::ofstream(File("script")) << script;
       args.insert(args.begin(), {"--script", File("script")});
@@ -64,7 +72,7 @@ class Sandbox {
     for (char **e = environ; *e != nullptr; ++e) {
       std::string entry = *e;
       if (entry.rfind("LD_PRELOAD=", 0) == 0 || entry.rfind("NSS_WRAPPER_", 0) == 0 ||
-          entry.rfind("PDEDebug=", 0) == 0 || entry.rfind("TMPDIR=", 0) == 0)
+          entry.rfind("PDEDebug=", 0) == 0 || entry.rfind("TMPDIR=", 0) == 0 || entry.rfind("CUPS_SERVER=", 0) == 0)
         continue;
       env.push_back(entry);
     }
@@ -73,6 +81,15 @@ class Sandbox {
     env.push_back("NSS_WRAPPER_GROUP=" + File("group"));
     env.push_back("TMPDIR=" + path_);
     if (debug) env.push_back("PDEDebug=1");
+    if (!cupsServer.empty()) env.push_back("CUPS_SERVER=" + cupsServer);
+    if (!cupsServer.empty()) {
+      /* The system's lpstat is no sanitizer build: it runs without the
+         runtime that pdehost needs preloaded (it hangs with it). */
+      std::ofstream(File("lpstat")) << "#!/bin/sh\nunset LD_PRELOAD\nexec /usr/bin/lpstat \"$@\"\n";
+      chmod(File("lpstat").c_str(), 0755);
+      for (std::string &entry : env)
+        if (entry.rfind("PATH=", 0) == 0) entry = "PATH=" + path_ + ":" + entry.substr(5);
+    }
     std::vector<char *> argv{const_cast<char *>(PDEHOST_PATH)};
     for (std::string &a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -80,6 +97,10 @@ class Sandbox {
     for (std::string &e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
 
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP); /* its own group, to stop it whole */
+    posix_spawnattr_setpgroup(&attributes, 0);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -87,12 +108,22 @@ class Sandbox {
     posix_spawn_file_actions_addopen(&actions, 2, File("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     Result result;
     pid_t pid = 0;
-    if (posix_spawn(&pid, PDEHOST_PATH, &actions, nullptr, argv.data(), envp.data()) == 0) {
+    if (posix_spawn(&pid, PDEHOST_PATH, &actions, &attributes, argv.data(), envp.data()) == 0) {
       int status = 0;
-      waitpid(pid, &status, 0);
+      bool ended = false;
+      for (int waited = 0; waited < kTimeoutSeconds * 20 && !ended; ++waited) {
+        ended = waitpid(pid, &status, WNOHANG) == pid;
+        if (!ended) usleep(50000);
+      }
+      if (!ended) {
+        kill(-pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        result.timedOut = true;
+      }
       result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     result.out = ReadFile(File("stdout"));
     result.err = ReadFile(File("stderr"));
     return result;
@@ -122,7 +153,10 @@ bool PaneBuilt() {
   SKIP_WITHOUT_BUNDLE();    \
   if (!PaneBuilt()) GTEST_SKIP() << "DeptPrinterPDE builds no pane yet (no tab control in pdehost --dump)"
 
-std::string Describe(const Result &r) { return "exit " + std::to_string(r.status) + "\nstdout:\n" + r.out + "stderr:\n" + r.err; }
+std::string Describe(const Result &r) {
+  return (r.timedOut ? "stopped after " + std::to_string(kTimeoutSeconds) + " s, " : std::string()) + "exit " +
+         std::to_string(r.status) + "\nstdout:\n" + r.out + "stderr:\n" + r.err;
+}
 
 } // namespace
 
@@ -272,4 +306,50 @@ TEST(Pdehost, KeepsTheTicketBetweenRuns) {
   EXPECT_EQ(r.status, 0) << Describe(r);
   r = box.Run({"--ppd", PPD("4860"), "--connection", "usb"}, "expect staple value 1\n");
   EXPECT_EQ(r.status, 0) << Describe(r);
+}
+
+/* With a CUPS server: the queue's PPD and device come from the server, and
+   Print submits the job with the options the dialog made, which reach the
+   printer's filter. */
+TEST(Pdehost, SubmitsTheJobToTheCupsQueueWithTheDialogsOptions) {
+  SKIP_WITHOUT_BUNDLE();
+  PrivateCups cups;
+  std::string why;
+  if (!cups.Start(why)) GTEST_SKIP() << why;
+  ASSERT_TRUE(cups.AddQueue("Oxa_4860", PPD("4860"), why)) << why;
+  Sandbox box;
+  const std::string job = box.File("job.ps");
+  std::ofstream(job) << "%!PS-Adobe-3.0\n%%Pages: 1\n%%EndComments\n%%Page: 1 1\n"
+                        "/Helvetica findfont 24 scalefont setfont 72 720 moveto (Hello) show showpage\n%%EOF\n";
+  const std::string options = box.File("options");
+  /* Print on a network printer leaves the extension's side file for the filter. */
+  const char *sideFile = "/tmp/destination.tmp";
+  const bool sideFileBefore = Exists(sideFile);
+  Result r = box.Run({"--cups", "--queue", "Oxa_4860", "--submit", job, "--options-out", options}, "print\n", true,
+                     cups.server());
+  EXPECT_NE(r.out.find("OxaInitialize (0)"), std::string::npos) << Describe(r);
+  EXPECT_NE(r.out.find("request id is Oxa_4860-"), std::string::npos) << Describe(r);
+  if (PaneBuilt()) {
+    EXPECT_EQ(r.status, 0) << Describe(r);
+  }
+  std::string written = ReadFile(options);
+  ASSERT_FALSE(written.empty()) << Describe(r);
+  std::string received = cups.WaitForFilterOptions(20);
+  cups_option_t *parsed = nullptr;
+  int count = cupsParseOptions(received.c_str(), 0, &parsed);
+  EXPECT_STREQ(cupsGetOption("com.apple.print.PrintSettings.PMDestinationType..n.", count, parsed), "1") << received;
+  EXPECT_NE(cupsGetOption("com.apple.print.PrintSettings.PMCopyCollate..b.", count, parsed), nullptr) << received;
+  cupsFreeOptions(count, parsed);
+  if (!sideFileBefore) remove(sideFile);
+}
+
+TEST(Pdehost, RefusesAQueueTheCupsServerDoesNotHave) {
+  SKIP_WITHOUT_BUNDLE();
+  PrivateCups cups;
+  std::string why;
+  if (!cups.Start(why)) GTEST_SKIP() << why;
+  Sandbox box;
+  Result r = box.Run({"--cups", "--queue", "Nowhere"}, "", false, cups.server());
+  EXPECT_EQ(r.status, 2) << Describe(r);
+  EXPECT_NE(r.err.find("the CUPS server has no PPD for the queue Nowhere"), std::string::npos) << Describe(r);
 }
