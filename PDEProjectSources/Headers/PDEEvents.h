@@ -36,12 +36,44 @@ typedef struct CustomMediaTypeEventHandlers {
   OxaEventHandler list;
 } CustomMediaTypeEventHandlers;
 
+/* Events the panes' handlers are installed for. */
+const EventTypeSpec kTabControlEventList[] = {{kEventClassControl, kEventControlHit}};
+const EventTypeSpec kBookletLayoutEventList[] = {{kEventClassControl, kEventControlHit}};
+const EventTypeSpec kCustomMediaTypeEditEventList[] = {{kEventClassKeyboard, kEventRawKeyUp}};
+const EventTypeSpec kCustomMediaTypeListEventList[] = {{kEventClassControl, kEventControlHit},
+                                                       {kEventClassKeyboard, kEventRawKeyUp}};
+const EventTypeSpec kCustomMediaTypeButtonsEventList[] = {{kEventClassControl, kEventControlHit}};
+
+/* Character codes that the edit fields' key filters let through. */
+enum {
+  kBackspace = 8,
+  kLeftArrow = 28,
+  kRightArrow = 29,
+  kUpArrow = 30,
+  kDownArrow = 31
+};
+
+/* Installs callback on control for the typeEventCount events of typeEvent, with data as user data, and fills
+   eventHandler; a failed install leaves the record as it was. */
+OSStatus InstallEventHandlerForOxaEventHandler(ControlRef control, OxaEventHandler *eventHandler,
+                                               EventHandlerProcPtr callback, ItemCount typeEventCount,
+                                               const EventTypeSpec *typeEvent, void *data);
+/* Removes what the record holds and empties it; 0 for an empty record, so removing twice is harmless. */
+OSStatus RemoveEventHandlerForOxaEventHandler(OxaEventHandler *eventHandler);
+
+/* The tab control shows the chosen tab's pane, hides the others and moves the focus into the pane shown. */
 OSStatus InstallEventHandlersForTabControl(OxaContext context);
 OSStatus RemoveEventHandlersForTabControl(OxaContext context);
 
-/* userPane is the user pane that the print dialog gave the plug-in. */
+/* Records a press of the dialog's Print button in eventHandlers.sync before the dialog prints, so that the
+   synchronisation it runs then is the final one. userPane is the user pane that the print dialog gave the
+   plug-in: the Print button is found from it by position. */
 OSStatus InstallEventHandlersForPrintButton(OxaContext context, ControlRef userPane);
 OSStatus RemoveEventHandlersForPrintButton(OxaContext context);
+/* inUserData is the OxaContext. */
+OSStatus TabControlEventHandler(EventHandlerCallRef inEventHandlerCallRef, EventRef inEventRef, void *inUserData);
+OSStatus PrintButtonControlEventHandler(EventHandlerCallRef inEventHandlerCallRef, EventRef inEventRef,
+                                        void *inUserData);
 
 OSStatus InstallEventHandlersForCustomMediaType(OxaContext context);
 OSStatus RemoveEventHandlersForCustomMediaType(OxaContext context);
