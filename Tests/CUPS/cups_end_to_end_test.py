@@ -92,11 +92,18 @@ def side_file(job_name="", user="", address="", message=""):
     return b"".join(text.encode("latin-1") + b"\0" for text in (job_name, user, address, message))
 
 
-def write_side_file(content):
-    """The dialog's side file: replaced, then opened to every user so the filter (user lp) can read it."""
-    with open(SIDE_FILE, "wb") as out:
-        out.write(content)
-    os.chmod(SIDE_FILE, 0o777)
+def write_side_file(content, user=None):
+    """The dialog's side file: replaced, then opened to every user so the filter (user lp) can read it.
+
+    With user, the dialog runs as that user (on a fresh /tmp: no older side file)."""
+    if user is None:
+        with open(SIDE_FILE, "wb") as out:
+            out.write(content)
+        os.chmod(SIDE_FILE, 0o777)
+        return
+    if os.path.exists(SIDE_FILE):
+        os.remove(SIDE_FILE)
+    subprocess.run(["sh", "-c", 'cat >"$0" && chmod 0777 "$0"', SIDE_FILE], input=content, user=user, check=True)
 
 
 def a4_document(pages):
@@ -267,10 +274,10 @@ class CupsTestCase(unittest.TestCase):
         self.assertEqual(received, pstops_output, "the capturing queue's printer got the filter's input")
         return pstops_output, cups.run_deptfilter(arguments, pstops_output, side_file_content)
 
-    def print_with_side_file(self, queue, document, options, title, side_file_content, copies=1):
-        write_side_file(side_file_content)
+    def print_with_side_file(self, queue, document, options, title, side_file_content, copies=1, user=None):
+        write_side_file(side_file_content, user)
         _, received = cups.print_job(queue, document, options, title, copies)
-        # The filter (user lp) empties the side file but may not remove root's file in sticky /tmp.
+        # The filter (user lp) empties the side file but may not remove another user's file in sticky /tmp.
         if options is not None and os.path.exists(SIDE_FILE):
             self.assertEqual(os.path.getsize(SIDE_FILE), 0, "the side file is emptied after use")
         return received
@@ -288,7 +295,9 @@ class DialogJobs(CupsTestCase):
         options["StapleLocation"] = "TopLeftPortrait"
         sides = side_file("Quarterly report", "jdoe", "jdoe@example.com", "Your job is ready")
         pstops_output, expected = self.expected_output("4860", document, options, "report.ps", sides, copies=2)
-        received = self.print_with_side_file("Oxa_4860", document, options, "report.ps", sides, copies=2)
+        # The dialog's user is neither root nor the filter's user lp.
+        received = self.print_with_side_file("Oxa_4860", document, options, "report.ps", sides, copies=2,
+                                             user="nobody")
         self.assertEqual(received, expected)
 
         header, separator, rest = received.partition(b"@PJL ENTER LANGUAGE=POSTSCRIPT\r\n")
