@@ -19,9 +19,7 @@ with the real system.
 
 import os
 import re
-import shlex
 import shutil
-import stat
 import subprocess
 import sys
 import tempfile
