@@ -158,6 +158,7 @@ bool DialogHost::Start() {
   }
 
   if (extensionStarted_) StartExtension();
+  else if (!config_.bundle.empty()) RemoveExtensionPane();
   ShowWindow(controls_.window);
   if (extensionStarted_) ShowPane(true);
   ReportNewAlerts();
@@ -183,6 +184,10 @@ void DialogHost::DropExtension() {
   context_ = nullptr;
   extensionStarted_ = false;
   plugIn_.Unload();
+  RemoveExtensionPane();
+}
+
+void DialogHost::RemoveExtensionPane() {
   MenuRef panes = GetControlPopupMenuHandle(controls_.panesPopup);
   DeleteMenuItem(panes, kExtensionPaneItem);
   SetControl32BitMaximum(controls_.panesPopup, CountMenuItems(panes));

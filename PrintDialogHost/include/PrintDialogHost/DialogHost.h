@@ -78,6 +78,7 @@ class DialogHost {
   bool MakeTickets();
   bool StartExtension();
   void DropExtension();
+  void RemoveExtensionPane();
   OSStatus SyncExtension(Boolean direction);
   void RunPending();
   void PrintJob();
