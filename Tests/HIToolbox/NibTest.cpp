@@ -99,6 +99,8 @@ TEST(NibErrors, NibsWithMistakesAreRefusedWhenOpened) {
     {"short signature", R"(<nib><window name="W" frame="0 0 10 10"><control kind="tabs" frame="0 0 1 1" signature="AB" id="1"/></window></nib>)"},
     {"two windows named alike", R"(<nib><window name="W" frame="0 0 1 1"/><window name="W" frame="0 0 1 1"/></nib>)"},
     {"not XML", "<nib><window"},
+    {"frame past the coordinate range", R"(<nib><window name="W" frame="2147483647 0 1 1"/></nib>)"},
+    {"frame edge past the coordinate range", R"(<nib><window name="W" frame="32000 0 800 1"/></nib>)"},
   };
   fs::path folder = UniqueTempPath("Broken.nib");
   fs::create_directories(folder);

@@ -91,11 +91,14 @@ bool YesNo(const pugi::xml_node &node, const char *attribute, bool fallback) {
 
 Rect Frame(const pugi::xml_node &node) {
   std::istringstream in(node.attribute("frame").value());
-  int x, y, w, h;
+  long long x, y, w, h;
   std::string rest;
-  if (!(in >> x >> y >> w >> h) || (in >> rest) || w < 0 || h < 0 || x < -32768 || y < -32768 || x + w > 32767 ||
-      y + h > 32767)
-    throw NibError(Where(node) + ": frame must be \"left top width height\"");
+  /* Each edge must fit QuickDraw's 16-bit coordinates; the numbers are read
+     wide so that the sums cannot overflow. */
+  auto fits = [](long long v) { return v >= -32768 && v <= 32767; };
+  if (!(in >> x >> y >> w >> h) || (in >> rest) || !fits(x) || !fits(y) || !fits(w) || !fits(h) || w < 0 ||
+      h < 0 || !fits(x + w) || !fits(y + h))
+    throw NibError(Where(node) + ": frame must be \"left top width height\" within -32768..32767");
   Rect r;
   SetRect(&r, static_cast<short>(x), static_cast<short>(y), static_cast<short>(x + w), static_cast<short>(y + h));
   return r;
