@@ -162,6 +162,7 @@ bool DialogHost::Start() {
   ShowWindow(controls_.window);
   if (extensionStarted_) ShowPane(true);
   ReportNewAlerts();
+  started_ = true;
   return true;
 }
 
@@ -376,7 +377,8 @@ void DialogHost::Finish() {
   plugIn_.Unload();
   ReportNewAlerts();
 
-  if (!config_.ticketFile.empty() && printSettings_ != 0) {
+  /* A dialog that never came up leaves the ticket file as it found it. */
+  if (started_ && !config_.ticketFile.empty()) {
     OSStatus status = PMTicketWriteXMLToFile(printSettings_, config_.ticketFile.c_str());
     if (status != noErr) Fail("cannot write the ticket file " + config_.ticketFile + " (" + StatusText(status) + ")");
   }

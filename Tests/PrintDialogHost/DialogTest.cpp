@@ -266,17 +266,26 @@ TEST(PrintDialog, KeepsTheTicketBetweenRuns) {
 
 TEST(PrintDialog, RefusesAFileThatIsNoPrintSettingsTicketAndLeavesIt) {
   TempDir dir;
-  HostConfig config = Config();
-  config.ticketFile = dir.File("settings.ticket");
-  const std::string notATicket = "<plist><dict/></plist>\n";
-  std::ofstream(config.ticketFile) << notATicket;
-  std::ostringstream out, err;
-  {
-    DialogHost host(config, out, err);
-    EXPECT_FALSE(host.Start());
+  /* A page format ticket in the file's place. */
+  PMTicketRef pageFormat = 0;
+  ASSERT_EQ(PMTicketCreate(nullptr, CFSTR(kPMPageFormatTicket), &pageFormat), noErr);
+  ASSERT_EQ(PMTicketWriteXMLToFile(pageFormat, dir.File("page-format.ticket").c_str()), noErr);
+  PMTicketRelease(pageFormat);
+  /* Laid out by hand: a ticket written back would lose the blank lines. */
+  std::ofstream(dir.File("page-format.ticket"), std::ios::app) << "\n\n";
+  std::ofstream(dir.File("plist.ticket")) << "<plist><dict/></plist>\n";
+  for (const char *name : {"page-format.ticket", "plist.ticket"}) {
+    HostConfig config = Config();
+    config.ticketFile = dir.File(name);
+    const std::string before = ReadFile(config.ticketFile);
+    std::ostringstream out, err;
+    {
+      DialogHost host(config, out, err);
+      EXPECT_FALSE(host.Start());
+    }
+    EXPECT_NE(err.str().find(config.ticketFile), std::string::npos) << err.str();
+    EXPECT_EQ(ReadFile(config.ticketFile), before) << name;
   }
-  EXPECT_NE(err.str().find(config.ticketFile), std::string::npos) << err.str();
-  EXPECT_EQ(ReadFile(config.ticketFile), notATicket);
 }
 
 TEST(PrintDialog, RefusesAPaperThePrinterDoesNotHave) {

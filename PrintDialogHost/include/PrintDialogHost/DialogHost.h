@@ -108,6 +108,7 @@ class DialogHost {
   bool extensionStarted_ = false;
   bool paneOpen_ = false;
   bool closed_ = false;
+  bool started_ = false;
   bool finished_ = false;
   Pending pending_ = Pending::None;
   size_t alertsReported_ = 0;
