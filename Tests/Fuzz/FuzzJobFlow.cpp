@@ -47,6 +47,33 @@ bool FirstFeatureLacksItsEnd()
   return GetAllOffsetsInPSStream(inputPath.c_str(), &offsets) == 0 && offsets.offsetPPDFirstEndFeaturePSCommand < 0;
 }
 
+// A booklet holds every page's body once its page comment is cut off, on
+// numbered sheet sides: two for every four pages.
+void CheckEveryPageImposed(std::string_view postScript, std::string_view printed)
+{
+  BookletPSStreamOffsets offsets;
+  InitOffsets(&offsets);
+  if (GetAllOffsetsInPSStream(inputPath.c_str(), &offsets) != 0)
+    OxaFuzz::Fail("a booklet was made of a job that cannot be scanned");
+  const std::vector<int32_t> &pages = offsets.offsetPagesArray;
+  for (size_t page = 1; page < pages.size(); page++) {
+    size_t body = postScript.find('\n', static_cast<size_t>(pages[page - 1]) + 1);
+    if (body == std::string_view::npos || body + 1 >= static_cast<size_t>(pages[page]))
+      continue;
+    std::string_view text = postScript.substr(body + 1, static_cast<size_t>(pages[page]) - body - 1);
+    if (printed.find(text) == std::string_view::npos)
+      OxaFuzz::Fail("page " + std::to_string(page) + " is missing from the booklet");
+  }
+  size_t sides = 2 * ((pages.size() - 1 + 3) / 4);
+  size_t at = 0;
+  for (size_t side = 1; side <= sides; side++) {
+    std::string comment = "\n%%Page: " + std::to_string(side) + " " + std::to_string(side) + "\n";
+    at = printed.find(comment, at);
+    if (at == std::string_view::npos)
+      OxaFuzz::Fail("sheet side " + std::to_string(side) + " is missing from the booklet");
+  }
+}
+
 bool EndsWith(std::string_view text, std::string_view end)
 {
   return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
@@ -126,8 +153,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     return 0;
   if (layout == "1" && mediaType.empty())
     OxaFuzz::Fail("a job with no booklet and no media type was changed");
-  if (layout != "1" && printed.find("\nuserdict/ESPsave save put\n") == std::string_view::npos)
-    OxaFuzz::Fail("a booklet job was changed, yet is no booklet");
+  if (layout != "1") {
+    if (printed.find("\nuserdict/ESPsave save put\n") == std::string_view::npos)
+      OxaFuzz::Fail("a booklet job was changed, yet is no booklet");
+    CheckEveryPageImposed(postScript, printed);
+  }
   if (layout == "1") {
     const std::string feature = "\n%%BeginFeature: *MediaType " + mediaType + "\n/MediaType (" + mediaType + ") def";
     size_t at = printed.find(feature);
