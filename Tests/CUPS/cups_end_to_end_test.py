@@ -13,7 +13,7 @@ title, user and options, so the real queue's printer must receive exactly what
 deptfilter writes for that input and those arguments.
 
 Runs as root in its own mount and pid namespaces with a private /tmp (see
-private-namespace): the side file /tmp/destination.tmp is a fixed path shared
+Tests/private-tmp --pid): the side file /tmp/destination.tmp is a fixed path shared
 with the real system.
 """
 
