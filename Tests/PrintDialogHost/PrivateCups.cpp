@@ -4,6 +4,7 @@
 #include "PrivateCups.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <dirent.h>
@@ -35,6 +36,16 @@ int FreePort() {
 }
 
 bool Run(const std::string &command) { return std::system(command.c_str()) == 0; }
+
+/* "lpstat -r" exits 0 either way; its words tell. */
+bool SchedulerRunning(const std::string &server) {
+  FILE *pipe = popen(("CUPS_SERVER=" + server + " lpstat -r 2>/dev/null").c_str(), "r");
+  if (pipe == nullptr) return false;
+  char line[128] = "";
+  bool running = fgets(line, sizeof line, pipe) != nullptr && std::string(line) == "scheduler is running\n";
+  pclose(pipe);
+  return running;
+}
 
 } // namespace
 
@@ -117,7 +128,7 @@ bool PrivateCups::Start(std::string &why) {
   }
   pid_ = pid;
   for (int i = 0; i < 100; ++i) {
-    if (Run("CUPS_SERVER=" + server_ + " lpstat -r >/dev/null 2>&1")) return true;
+    if (SchedulerRunning(server_)) return true;
     if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
       pid_ = 0;
       break;
