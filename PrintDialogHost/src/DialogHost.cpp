@@ -175,6 +175,7 @@ bool DialogHost::StartExtension() {
     DropExtension();
     return false;
   }
+  FitDialogToPane(controls_);
   return true;
 }
 
@@ -354,7 +355,8 @@ void DialogHost::WriteSummary() {
   for (CFIndex i = 0; i < count && i < CFArrayGetCount(values); ++i) {
     auto title = static_cast<CFStringRef>(CFArrayGetValueAtIndex(titles, i));
     auto value = static_cast<CFStringRef>(CFArrayGetValueAtIndex(values, i));
-    out_ << UTF8(title) << ": " << UTF8(value) << "\n";
+    std::string text = UTF8(value);
+    out_ << UTF8(title) << ":" << (text.empty() ? "" : " ") << text << "\n";
   }
 }
 

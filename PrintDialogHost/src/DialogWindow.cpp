@@ -147,4 +147,23 @@ OSStatus CreateDialogWindow(bool systemBefore102, const std::string &printerName
   return noErr;
 }
 
+void FitDialogToPane(const DialogControls &c) {
+  Rect pane, area, buttons, content;
+  GetControlBounds(c.userPane, &pane);
+  GetControlBounds(c.paneArea, &area);
+  GetControlBounds(c.buttons, &buttons);
+  const short right = std::max<short>(area.right, pane.right + 20);
+  const short bottom = std::max<short>(area.bottom, pane.bottom + 10);
+  if (right == area.right && bottom == area.bottom) return;
+  Rect grown = area;
+  grown.right = right;
+  grown.bottom = bottom;
+  SetControlBounds(c.paneArea, &grown);
+  /* MoveControl takes the container's buttons along. */
+  MoveControl(c.buttons, buttons.left + (right - area.right), bottom + 10);
+  GetWindowBounds(c.window, kWindowContentRgn, &content);
+  SizeWindow(c.window, static_cast<short>(content.right - content.left + (right - area.right)),
+             static_cast<short>(bottom + 10 + (buttons.bottom - buttons.top) + 10), false);
+}
+
 } // namespace PrintDialogHost

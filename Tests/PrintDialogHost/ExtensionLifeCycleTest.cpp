@@ -169,3 +169,23 @@ TEST_F(ExtensionLifeCycle, WritesTheExtensionsSummary) {
   EXPECT_EQ(host.failures(), 1);
   EXPECT_NE(err.str().find("the dialog extension gave no summary (status -4242)"), std::string::npos) << err.str();
 }
+
+TEST_F(ExtensionLifeCycle, MakesRoomForAPaneLargerThanItSaid) {
+  std::ostringstream out, err;
+  DialogHost host(Config(), out, err);
+  ASSERT_TRUE(host.Start()) << err.str();
+  const DialogControls &c = host.controls();
+  Rect pane, area, print, content;
+  GetControlBounds(c.userPane, &pane);
+  GetControlBounds(c.paneArea, &area);
+  GetControlBounds(c.print, &print);
+  GetWindowBounds(c.window, kWindowContentRgn, &content);
+  EXPECT_EQ(pane.bottom - pane.top, 250);
+  EXPECT_GE(area.bottom, pane.bottom);
+  EXPECT_GE(area.right, pane.right);
+  EXPECT_GT(print.top, area.bottom);
+  EXPECT_LE(print.bottom, content.bottom - content.top);
+  EXPECT_LE(print.right, content.right - content.left);
+  host.Run(Script("print\n"));
+  EXPECT_TRUE(host.dialogClosed());
+}

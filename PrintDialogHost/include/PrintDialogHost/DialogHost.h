@@ -57,7 +57,7 @@ class DialogHost {
   /* Plays the commands in order; each failed expect or action is written
      with its line number and counted. */
   void Run(const std::vector<Command> &commands);
-  /* The extension's summary, one "title: value" line each. */
+  /* The extension's summary, one "title: value" line each ("title:" when the value is empty). */
   void WriteSummary();
   /* The extension's pane, one line per control (OxaToolkit::DumpControl). */
   void WriteDump();

@@ -40,6 +40,10 @@ enum { kCopiesAndPagesItem = 1, kExtensionPaneItem = 2 };
 OSStatus CreateDialogWindow(bool systemBefore102, const std::string &printerName, const std::string &paneTitle,
                             UInt32 paneWidth, UInt32 paneHeight, DialogControls &out);
 
+/* Makes room for a pane that its extension made larger than it said: the
+   pane area grows around it, the buttons move below it, the window grows. */
+void FitDialogToPane(const DialogControls &controls);
+
 } // namespace PrintDialogHost
 
 #endif

@@ -3,6 +3,7 @@
 // operation named by RECORDING_PDE_FAIL (as it is written, "Sync 0" for a
 // store into the ticket), and has a pane with one check box
 // ("recording.check") that it stores in the print settings as "RecordingChecked".
+// Its pane grows larger than Prologue says, 360 by 250.
 
 #include <Carbon/Carbon.h>
 #include <HIToolbox/OxaToolkit.h>
@@ -99,6 +100,8 @@ OSStatus Initialize(PMPDEContext context, PMPDEFlags *flags, PMPDERef, ControlRe
   Record(std::string("Initialize") + (grandparent == root ? " grandparent=root" : " grandparent=other"));
   if (Fails("Initialize")) return kInjectedFailure;
   *flags = kPMPDENoFlags;
+  /* Larger than Prologue said, as extensions that lay out their pane again are. */
+  SizeControl(userPane, 360, 250);
   Rect bounds;
   GetControlBounds(userPane, &bounds);
   Rect box = {static_cast<short>(bounds.top + 10), static_cast<short>(bounds.left + 10),
