@@ -75,7 +75,26 @@ OSStatus TabControlEventHandler(EventHandlerCallRef inEventHandlerCallRef, Event
 OSStatus PrintButtonControlEventHandler(EventHandlerCallRef inEventHandlerCallRef, EventRef inEventRef,
                                         void *inUserData);
 
+/* The custom media type tab's key filter, validator and handlers: names of 1 to 20 digits, ASCII letters and
+   '_', at most 100 of them, none equal (case counts) to another or to one of the PPD's media types. */
 OSStatus InstallEventHandlersForCustomMediaType(OxaContext context);
 OSStatus RemoveEventHandlersForCustomMediaType(OxaContext context);
+OSStatus CustomMediaTypeEditControlEventHandler(EventHandlerCallRef inEventHandlerCallRef, EventRef inEventRef,
+                                                void *inUserData);
+/* Reaches the pane through customContextGlobal. */
+void CustomMediaTypeEditControlTextValidator(ControlRef controlRef);
+ControlKeyFilterResult CustomMediaTypeEditControlAlfanumericFilter(ControlRef control, SInt16 *keyCode,
+                                                                   SInt16 *charCode, EventModifiers *modifiers);
+OSStatus CustomMediaTypeListScrollControlEventHandler(EventHandlerCallRef inEventHandlerCallRef, EventRef inEventRef,
+                                                      void *inUserData);
+OSStatus CustomMediaTypeAddControlEventHandler(EventHandlerCallRef inEventHandlerCallRef, EventRef inEventRef,
+                                               void *inUserData);
+OSStatus CustomMediaTypeModifyControlEventHandler(EventHandlerCallRef inEventHandlerCallRef, EventRef inEventRef,
+                                                  void *inUserData);
+OSStatus CustomMediaTypeRemoveControlEventHandler(EventHandlerCallRef inEventHandlerCallRef, EventRef inEventRef,
+                                                  void *inUserData);
+/* Both duplicate checks, with the duplicate alert; *boolResult is true when the name is refused. */
+OSStatus CheckForDuplicates(OxaCustomContext customContext, CFStringRef editCFString, Boolean *boolResult,
+                            Boolean addNewMediaType);
 
 #endif
