@@ -15,14 +15,6 @@ namespace {
 
 std::string nibPath;
 
-bool HasTenDigits(const uint8_t *data, size_t size)
-{
-  size_t run = 0;
-  for (size_t i = 0; i < size && run < 10; i++)
-    run = data[i] >= '0' && data[i] <= '9' ? run + 1 : 0;
-  return run >= 10;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
@@ -35,12 +27,6 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-  // Known fault, reported (known/FuzzNib): a frame whose left or top plus its
-  // width or height passes the int range overflows in the reader's check of
-  // the edges. Until that is mended, inputs with a number of ten digits or
-  // more (the only way there) are skipped unless strict.
-  if (!OxaFuzz::Strict() && HasTenDigits(data, size))
-    return 0;
   if (!OxaFuzz::WriteFile(nibPath + "/objects.xml", std::string_view(reinterpret_cast<const char *>(data), size)))
     OxaFuzz::Fail("cannot write the nib");
   size_t windowsBefore = OxaToolkit::WindowCount();
