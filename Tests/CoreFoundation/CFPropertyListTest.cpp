@@ -186,6 +186,7 @@ TEST(CFPropertyList, DamagedInputFailsWithAnErrorAndFreesWhatWasBuilt) {
       "<plist version=\"1.0\"><key>a</key></plist>",
       "<plist version=\"1.0\"><color>red</color></plist>",
       "<plist version=\"1.0\"><string>caf\xE9</string></plist>",
+      "<plist version=\"1.0\"><integer>\xFF\xFF</integer></plist>",  // the message quotes bytes that are not UTF-8
   };
   for (const char *xml : cases) {
     std::string error;

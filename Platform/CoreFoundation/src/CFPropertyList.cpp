@@ -486,7 +486,12 @@ CFPropertyListRef CFPropertyListCreateFromXMLData(CFAllocatorRef, CFDataRef xmlD
     Fail(reader, "out of memory");
   }
   if (result == nullptr && errorString) {
-    *errorString = OxaCFStringCreateUTF8(reader.error.empty() ? "unreadable property list" : reader.error);
+    if (reader.error.empty()) reader.error = "unreadable property list";
+    // The message may quote bytes of the damaged input that are not UTF-8.
+    *errorString = OxaCFStringCreateUTF8(reader.error);
+    if (*errorString == nullptr) {
+      *errorString = CFStringCreateWithCString(nullptr, reader.error.c_str(), kCFStringEncodingISOLatin1);
+    }
   }
   return result;
 }
