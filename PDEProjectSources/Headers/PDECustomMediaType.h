@@ -64,7 +64,7 @@ OSStatus CheckIfDuplicateDatastreamName(OxaCustomContext customContext, CFString
 /* Keeps only digits, ASCII letters and '_', in order. */
 void RemoveNonAlfanumericCharacters(StringPtr text1);
 Boolean ComparePascalStrings(ConstStr255Param str1, ConstStr255Param str2);
-/* Sorts the names without regard to case (letters as lower case; names equal so keep their order). */
+/* Sorts the names without regard to case (letters as lower case), so names equal so stand side by side. */
 OSStatus BubbleSortArray(CFMutableArrayRef array);
 
 /* The tab. */
