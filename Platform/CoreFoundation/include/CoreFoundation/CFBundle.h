@@ -74,7 +74,9 @@ CF_EXPORT CFStringRef CFBundleCopyLocalizedString(CFBundleRef bundle, CFStringRe
 #define CFCopyLocalizedStringFromTableInBundle(key, tbl, bundle, comment) \
   CFBundleCopyLocalizedString((bundle), (key), (key), (tbl))
 
-/* Opens the executable (dlopen); true when it is loaded. Failures are written to standard error. */
+/* Opens the executable (dlopen); true when it is loaded. Failures are written
+ * to standard error. Freeing the bundle leaves the executable loaded: code
+ * from it may still be running (an instance's Release is its last call). */
 CF_EXPORT Boolean CFBundleLoadExecutable(CFBundleRef bundle);
 CF_EXPORT Boolean CFBundleIsExecutableLoaded(CFBundleRef bundle);
 /* Closes the executable unless plug-in instances made from it are alive. */
