@@ -280,6 +280,18 @@ TEST(Pdehost, ShowsTheTabsOfThePrinterAndSystem) {
   }
 }
 
+/* After the script: the summary the dialog would show, and the pane's controls. */
+TEST(Pdehost, WritesTheSummaryAndThePanesControls) {
+  SKIP_WITHOUT_PANE();
+  Sandbox box;
+  Result r = box.Run({"--ppd", PPD("4860"), "--connection", "usb", "--summary", "--dump"}, "tab 1\nselect staple 2\n");
+  EXPECT_EQ(r.status, 0) << Describe(r);
+  const std::string summaryEnd = r.out.substr(0, r.out.find("userpane \"dialog.userpane\""));
+  EXPECT_NE(summaryEnd.find("Staple: Top Left\n"), std::string::npos) << Describe(r);
+  EXPECT_NE(r.out.find("\n  tabs \"tabs\""), std::string::npos) << Describe(r);
+  EXPECT_NE(r.out.find("popup \"staple\" value=2"), std::string::npos) << Describe(r);
+}
+
 TEST(Pdehost, ReportsAFailedExpectWithItsLineAndExitStatus1) {
   SKIP_WITHOUT_BUNDLE();
   Sandbox box;
