@@ -29,6 +29,17 @@ enum {
 constexpr long kFilterBlockSize = 1024;
 
 /*
+ * 'SetJobStreamBuffer()' - give a stream of the job a buffer of
+ * kFilterStreamBufferSize bytes, so that the job moves through the kernel in
+ * large reads and writes while the filter still works in 1024-byte blocks.
+ * Call it right after the stream is opened. Each kind has one buffer: one
+ * stream of the temporary copy is open at a time.
+ */
+constexpr size_t kFilterStreamBufferSize = 64 * 1024;
+enum JobStream { kJobStreamInput, kJobStreamOutput, kJobStreamCopy };
+void SetJobStreamBuffer(FILE *file, JobStream kind);
+
+/*
  * Everything the dialog extension decided for the job. The texts are
  * borrowed from options (or argv) and stay valid until the options are
  * freed; the four arrays are owned and always zero-terminated.

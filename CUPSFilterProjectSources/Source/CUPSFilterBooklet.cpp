@@ -113,6 +113,7 @@ int CreateBookletFromPSStream(const char *fileCopyPSStreamName, const char *file
   FILE *fileCopyStream = fopen(fileCopyPSStreamName, "rb");
   if (fileCopyStream == nullptr)
     return kFilterFileError;
+  SetJobStreamBuffer(fileCopyStream, kJobStreamCopy);
   FILE *fileBookletStream = fileBookletPSStreamName != nullptr ? fopen(fileBookletPSStreamName, "a") : stdout;
   if (fileBookletStream == nullptr) {
     fclose(fileCopyStream);
@@ -420,6 +421,7 @@ int InsertCustomMediaTypeInPSStream(const char *fileCopyPSStreamName, const char
   FILE *fileCopyStream = fopen(fileCopyPSStreamName, "r");
   if (fileCopyStream == nullptr)
     return kFilterFileError;
+  SetJobStreamBuffer(fileCopyStream, kJobStreamCopy);
   FILE *fileOutputStream = fileOutputPSStreamName != nullptr ? fopen(fileOutputPSStreamName, "a") : stdout;
   if (fileOutputStream == nullptr) {
     fclose(fileCopyStream);

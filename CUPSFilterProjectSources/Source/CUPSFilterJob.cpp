@@ -21,6 +21,8 @@ namespace {
 char temporaryCopyName[PATH_MAX];
 volatile sig_atomic_t temporaryCopyExists = 0;
 
+alignas(64) char jobStreamBuffers[3][kFilterStreamBufferSize];
+
 void RemoveTemporaryCopyOnSignal(int signalNumber)
 {
   if (temporaryCopyExists)
@@ -38,6 +40,7 @@ int SendCopyUnchanged(const char *fileCopyPSStreamName)
     fprintf(stderr, "ERROR: unable to open the print file - %s", fileCopyPSStreamName);
     return kFilterFileError;
   }
+  SetJobStreamBuffer(fileCopy, kJobStreamCopy);
   int status = CreateLocalCopyOfPSStream(fileCopy, nullptr, true);
   fclose(fileCopy);
   return status;
@@ -71,6 +74,11 @@ int RewritePSStreamThroughCopy(FILE *filePSStream, bool booklet, BookletPSStream
 }
 
 }  // namespace
+
+void SetJobStreamBuffer(FILE *file, JobStream kind)
+{
+  setvbuf(file, jobStreamBuffers[kind], _IOFBF, sizeof(jobStreamBuffers[kind]));
+}
 
 int IsMacOSXSupported(bool *outBoolVal)
 {
@@ -193,6 +201,8 @@ int CreateLocalCopyOfPSStream(FILE *filePSStream, const char *fileCopyPSStreamNa
     fprintf(stderr, "ERROR: unable to open the print file - %s", fileCopyPSStreamName);
     return kFilterFileError;
   }
+  if (fileCopy != stdout)
+    SetJobStreamBuffer(fileCopy, kJobStreamCopy);
 
   char buffer[kFilterBlockSize];
   size_t bytesRead = 0;

@@ -15,6 +15,7 @@ int main(int argc, char *argv[])
   // Messages reach CUPS at once; a reader that went away shows up as a short
   // write rather than killing the filter.
   setbuf(stderr, nullptr);
+  SetJobStreamBuffer(stdout, kJobStreamOutput);
   signal(SIGPIPE, SIG_IGN);
   InstallTemporaryCopyCleanup();
 
@@ -28,6 +29,7 @@ int main(int argc, char *argv[])
     fprintf(stderr, "ERROR: unable to open the print file - %s", argv[6]);
     return kFilterFileError;
   }
+  SetJobStreamBuffer(filePSStream, kJobStreamInput);
 
   // Systems the dialog does not know get their jobs as they are.
   bool isSupported = false;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -28,27 +29,47 @@ constexpr long Length(const char *pattern)
   return static_cast<long>(std::char_traits<char>::length(pattern));
 }
 
+// Each marker's failure table is built once, not once per block.
+const KMPModel k2UPShowpageModel(k2UPShowpage, Length(k2UPShowpage));
+const KMPModel kBeginFeatureModel(kBeginFeature, Length(kBeginFeature));
+const KMPModel kEndFeatureModel(kEndFeature, Length(kEndFeature));
+const KMPModel kEndSetupModel(kEndSetup, Length(kEndSetup));
+const KMPModel kBeginDuplexFeatureModel(kBeginDuplexFeature, Length(kBeginDuplexFeature));
+const KMPModel kBeginMediaTypeFeatureModel(kBeginMediaTypeFeature, Length(kBeginMediaTypeFeature));
+const KMPModel kBeginPageSizeFeatureModel(kBeginPageSizeFeature, Length(kBeginPageSizeFeature));
+const KMPModel kPageModel(kPage, Length(kPage));
+const KMPModel kTrailerModel(kTrailer, Length(kTrailer));
+
 const char kReadErrorMessage[] = "ERROR: unable to read from the print file - ";
 
 struct Block {
   char bytes[kFilterBlockSize];
-  long length;
-  int32_t offset;  // of the block's first byte in the file
+  long length = 0;
+  int32_t offset = 0;  // of the block's first byte in the file
 
-  // Reads the block at offset; false when the seek fails.
+  /*
+   * Reads the 1024 bytes at offset; false when the seek fails. The file must
+   * be where this block's last read left it (or the block empty): a block
+   * that starts inside the previous one keeps the bytes they share and reads
+   * only the rest, without a seek, which would make the stream drop its
+   * buffer and read it again.
+   */
   bool Read(FILE *file, long at)
   {
-    if (fseek(file, at, SEEK_SET) != 0)
+    long kept = 0;
+    if (length > 0 && at > offset && at < offset + length) {
+      kept = offset + length - at;
+      memmove(bytes, bytes + (at - offset), static_cast<size_t>(kept));
+    } else if (fseek(file, at, SEEK_SET) != 0) {
+      length = 0;
       return false;
-    length = static_cast<long>(fread(bytes, 1, sizeof(bytes), file));
+    }
+    length = kept + static_cast<long>(fread(bytes + kept, 1, sizeof(bytes) - static_cast<size_t>(kept), file));
     offset = static_cast<int32_t>(at);
     return true;
   }
   bool IsFull() const { return length == kFilterBlockSize; }
-  bool Find(const char *pattern, long patternLength, long *index) const
-  {
-    return SearchKMP(bytes, length, pattern, patternLength, index);
-  }
+  bool Find(const KMPModel &model, long *index) const { return SearchKMP(bytes, length, model, index); }
 };
 
 }  // namespace
@@ -60,6 +81,7 @@ int GetAllOffsetsInPSStream(const char *nameFileCopyStream, BookletPSStreamOffse
     fprintf(stderr, "ERROR: unable to open the print file - %s", nameFileCopyStream);
     return kFilterFileError;
   }
+  SetJobStreamBuffer(fileCopyStream, kJobStreamCopy);
 
   // The offsets are 32-bit: a larger copy cannot be scanned.
   int status = 0;
@@ -121,11 +143,11 @@ int Get2UPPSShowageCommandOffset(FILE *fileCopyStream, BookletPSStreamOffsets *o
     }
     if (!block.IsFull())
       return 0;  // the last, short block is not searched
-    if (block.Find(k2UPShowpage, Length(k2UPShowpage), &index)) {
+    if (block.Find(k2UPShowpageModel, &index)) {
       offsets->offset2UPShowpagePSCommand = block.offset + static_cast<int32_t>(index);
       return 0;
     }
-    if (block.Find(kEndSetup, Length(kEndSetup), &index))
+    if (block.Find(kEndSetupModel, &index))
       return 0;
     next = block.offset + block.length - (Length(k2UPShowpage) - 1);
   }
@@ -145,10 +167,10 @@ int GetPPDFirstFeatureCommandOffset(FILE *fileCopyStream, BookletPSStreamOffsets
       return kFilterFileError;
     }
     long endSetup = 0;
-    bool hasEndSetup = block.Find(kEndSetup, Length(kEndSetup), &endSetup);
+    bool hasEndSetup = block.Find(kEndSetupModel, &endSetup);
 
     long index = 0;
-    if (block.Find(kBeginFeature, Length(kBeginFeature), &index)) {
+    if (block.Find(kBeginFeatureModel, &index)) {
       // A section that begins after the setup's end is none of the setup's.
       if (hasEndSetup && endSetup < index)
         return kFilterFeaturesMissing;
@@ -160,7 +182,7 @@ int GetPPDFirstFeatureCommandOffset(FILE *fileCopyStream, BookletPSStreamOffsets
       offsets->offsetPPDSecondBeginFeaturePSCommand = block.offset + static_cast<int32_t>(index);
     }
 
-    if (block.Find(kEndFeature, Length(kEndFeature), &index)) {
+    if (block.Find(kEndFeatureModel, &index)) {
       if (offsets->offsetPPDFirstBeginFeaturePSCommand >= 0) {
         if (offsets->offsetPPDFirstEndFeaturePSCommand < 0)
           offsets->offsetPPDFirstEndFeaturePSCommand = block.offset + static_cast<int32_t>(index);
@@ -184,6 +206,8 @@ int GetPPDFeatureCommandOffset(FILE *fileCopyStream, BookletPSStreamOffsets *off
   *offsetBeginFeature = -1;
   *offsetEndFeature = -1;
   long overlap = std::max({lengthBeginFeature, lengthEndFeature, Length(kEndSetup)}) - 1;
+  const KMPModel beginModel(stringBeginFeature, lengthBeginFeature);
+  const KMPModel endModel(stringEndFeature, lengthEndFeature);
   Block block;
   long next = offsets->offsetPPDFirstBeginFeaturePSCommand;
   for (;;) {
@@ -198,18 +222,18 @@ int GetPPDFeatureCommandOffset(FILE *fileCopyStream, BookletPSStreamOffsets *off
       return 0;
     }
     long endSetup = 0;
-    bool hasEndSetup = block.Find(kEndSetup, Length(kEndSetup), &endSetup);
+    bool hasEndSetup = block.Find(kEndSetupModel, &endSetup);
 
     // A feature counts only when both its markers lie within the setup.
     long index = 0;
-    if (*offsetBeginFeature < 0 && block.Find(stringBeginFeature, lengthBeginFeature, &index)) {
+    if (*offsetBeginFeature < 0 && block.Find(beginModel, &index)) {
       if (hasEndSetup && endSetup < index)
         return 0;
       *offsetBeginFeature = block.offset + static_cast<int32_t>(index);
       next = *offsetBeginFeature + 1;
       continue;
     }
-    if (*offsetBeginFeature >= 0 && block.Find(stringEndFeature, lengthEndFeature, &index) &&
+    if (*offsetBeginFeature >= 0 && block.Find(endModel, &index) &&
         !(hasEndSetup && endSetup < index)) {
       *offsetEndFeature = block.offset + static_cast<int32_t>(index);
       return 0;
@@ -256,22 +280,24 @@ int GetPagesOffsets(FILE *fileCopyStream, BookletPSStreamOffsets *offsets)
         return kFilterFileError;
       }
       if (block.IsFull() || block.length > Length(kPage))
-        FindAllTheOccurrencesInBuffer(block.bytes, block.length, kPage, Length(kPage), block.offset, pages);
+        FindAllTheOccurrencesInBuffer(block.bytes, block.length, kPageModel, block.offset, pages);
       if (!block.IsFull())
         break;
       next = block.offset + block.length - (Length(kPage) - 1);
     }
 
     // The trailer closes the last page; every trailer marker near the end
-    // enters the array. A copy without one is closed by its end.
+    // enters the array. A copy without one is closed by its end. (A block of
+    // its own: the seek to the end has moved the file.)
     long fileSize = 0;
+    Block lastBlock;
     if (fseek(fileCopyStream, 0, SEEK_END) != 0 || (fileSize = ftell(fileCopyStream)) < kFilterBlockSize ||
-        !block.Read(fileCopyStream, fileSize - kFilterBlockSize) || !block.IsFull()) {
+        !lastBlock.Read(fileCopyStream, fileSize - kFilterBlockSize) || !lastBlock.IsFull()) {
       fprintf(stderr, "%s", kReadErrorMessage);
       return kFilterFileError;
     }
     size_t firstTrailer = pages.size();
-    FindAllTheOccurrencesInBuffer(block.bytes, block.length, kTrailer, Length(kTrailer), block.offset, pages);
+    FindAllTheOccurrencesInBuffer(lastBlock.bytes, lastBlock.length, kTrailerModel, lastBlock.offset, pages);
     if (pages.size() == firstTrailer)
       pages.push_back(static_cast<int32_t>(fileSize));
     offsets->offsetTrailer = pages[firstTrailer];

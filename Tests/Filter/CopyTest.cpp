@@ -24,7 +24,9 @@ std::string Bytes(size_t length)
 TEST(CreateLocalCopyOfPSStream, CopiesEverySizeExactly)
 {
   std::string directory = MakeTemporaryDirectory();
-  for (size_t size : {0, 1, 1023, 1024, 1025, 2048, 5000}) {
+  // Past the stream buffer too, which the copy is written through.
+  for (size_t size : {size_t{0}, size_t{1}, size_t{1023}, size_t{1024}, size_t{1025}, size_t{2048}, size_t{5000},
+                      kFilterStreamBufferSize - 1, kFilterStreamBufferSize, 3 * kFilterStreamBufferSize + 1}) {
     std::string content = Bytes(size);
     WriteFile(directory + "/source", content);
     FILE *source = fopen((directory + "/source").c_str(), "rb");

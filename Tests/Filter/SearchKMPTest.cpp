@@ -61,3 +61,41 @@ TEST(FindAllTheOccurrencesInBuffer, AppendsFileOffsetsOfNonOverlappingMatches)
     EXPECT_EQ(offsets, expected) << c.model << " in " << c.buffer;
   }
 }
+
+TEST(SearchKMP, AgreesWithPlainSearchOnTextsMadeOfMarkerPieces)
+{
+  // Texts of near-misses of the scanner's markers, where a search must fall
+  // back within a partial match or skip to the model's next first byte.
+  const std::string pieces[] = {"\n", "%", "%%", "Page", ": ", "\n%%Page: ", "\n%%Pag", "x", "\n\n%", "Trailer"};
+  const std::string models[] = {"\n%%Page: ", "\n%%Trailer", "%%", "\n", "PagePage", "x\nx"};
+  unsigned seed = 12345;
+  for (int round = 0; round < 2000; round++) {
+    std::string text;
+    int count = static_cast<int>(seed % 12);
+    for (int i = 0; i < count; i++) {
+      seed = seed * 1103515245u + 12345u;
+      text += pieces[(seed >> 16) % std::size(pieces)];
+    }
+    for (const std::string &model : models) {
+      size_t expected = text.find(model);
+      long position = -99;
+      bool found = SearchKMP(text.data(), static_cast<long>(text.size()), model.data(),
+                             static_cast<long>(model.size()), &position);
+      ASSERT_EQ(found, expected != std::string::npos) << "model " << model.size() << " in round " << round;
+      if (found) {
+        ASSERT_EQ(position, static_cast<long>(expected)) << "round " << round;
+      }
+
+      std::vector<int32_t> all;
+      FindAllTheOccurrencesInBuffer(text.data(), static_cast<long>(text.size()), KMPModel(model.data(),
+                                    static_cast<long>(model.size())), 100, all);
+      std::vector<int32_t> plain;
+      for (size_t at = text.find(model); at != std::string::npos; at = text.find(model, at + model.size())) {
+        plain.push_back(100 + static_cast<int32_t>(at));
+        if (at + 2 * model.size() > text.size())
+          break;
+      }
+      ASSERT_EQ(all, plain) << "round " << round;
+    }
+  }
+}
