@@ -40,7 +40,9 @@ constexpr double kAscent = 10, kLineHeight = 13, kLeading = 3;
 /* The font is read from its file (fonts-dejavu-core) rather than found
    through fontconfig, so every machine draws the same glyphs; the family
    name serves where the file is missing. */
+#ifdef OXA_RENDER_FREETYPE
 constexpr const char *kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+#endif
 constexpr const char *kFontFamily = "DejaVu Sans";
 /* Mac Roman's ellipsis. */
 constexpr char kEllipsis = '\xC9';
