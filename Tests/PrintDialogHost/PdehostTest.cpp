@@ -256,6 +256,20 @@ TEST(Pdehost, DrivesTheExtensionLifeCycleForEveryPrinter) {
   }
 }
 
+/* A model the extension does not support: it does not initialize, the dialog
+   goes on without its pane, and the run fails. */
+TEST(Pdehost, AnUnsupportedPrinterGetsNoPane) {
+  SKIP_WITHOUT_BUNDLE();
+  Sandbox box;
+  Result r = box.Run({"--ppd", PPD("4860"), "--model", "Oxa 9999", "--queue", "Other"},
+                     "expect dialog.panes items \"Copies & Pages\"\nexpect window \"Print\"\ncancel\n", true);
+  EXPECT_EQ(r.status, 1) << Describe(r);
+  EXPECT_NE(r.err.find("the dialog extension's Initialize failed (status 1)"), std::string::npos) << Describe(r);
+  EXPECT_EQ(r.err.find("line "), std::string::npos) << Describe(r);
+  EXPECT_NE(r.out.find("OxaTerminate (0)"), std::string::npos) << Describe(r);
+  EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << Describe(r);
+}
+
 /* The tabs: booklet and custom media types only for four models, the
    destination only for network printers, and neither before 10.2. */
 TEST(Pdehost, ShowsTheTabsOfThePrinterAndSystem) {
