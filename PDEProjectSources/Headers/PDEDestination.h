@@ -102,6 +102,9 @@ enum {
 /* The destination tab: 4 on printers with the custom media type tab, else 3. */
 UInt16 OxaDestinationTabNumber(OxaCustomContext customContext);
 
+/* Whether the tab was built: every control and menu found (an initialisation may stop part way). */
+Boolean OxaDestinationControlsExist(OxaCustomContext customContext);
+
 /* Building the tab. */
 OSStatus OxaEmbedDestinationControls(OxaCustomContext customContext);
 /* Texts, menus and defaults; always 0 (a failing step leaves the later ones undone). */

@@ -89,6 +89,19 @@ UInt16 OxaDestinationTabNumber(OxaCustomContext customContext)
   return customContext->printerInfo.isTavrinQuessel ? 4 : 3;
 }
 
+Boolean OxaDestinationControlsExist(OxaCustomContext customContext)
+{
+  const OxaControls *controls = &customContext->controls;
+  const OxaMenu *menu = &customContext->menu;
+  for (ControlRef control : controls->itemSendAndSave)
+    if (control == nullptr)
+      return false;
+  for (ControlRef control : controls->itemEmailNotification)
+    if (control == nullptr)
+      return false;
+  return menu->userName != nullptr && menu->delivery != nullptr && menu->type != nullptr && menu->address != nullptr;
+}
+
 OSStatus OxaEmbedDestinationControls(OxaCustomContext customContext)
 {
   OSStatus status = noErr;
@@ -831,6 +844,9 @@ OSStatus OxaGetSummaryTextForDestination(OxaCustomContext inContext, CFMutableAr
   ControlRef *email = inContext->controls.itemEmailNotification;
   OxaMenu *menu = &inContext->menu;
 
+  // A tab that was not built has no lines.
+  if (!OxaDestinationControlsExist(inContext))
+    return noErr;
   OSStatus status = AppendDestinationLine("Destination", 0, true, nullptr, outTitleArray, outValueArray);
   if (status == noErr)
     status = AppendDestinationLine("Job name", 1, false, Truncated(CopyEditText(sendAndSave[kIndexSendAndSaveJobNameEdit])),

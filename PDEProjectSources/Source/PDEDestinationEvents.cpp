@@ -635,6 +635,9 @@ OSStatus InstallEventHandlersForEmailNotification(OxaContext context)
 
 OSStatus InstallEventHandlersForDestination(OxaContext context)
 {
+  // A tab that was not built has nothing to attach to.
+  if (!OxaDestinationControlsExist(context->customContext))
+    return noErr;
   OSStatus status = InstallEventHandlersForSendAndSave(context);
   if (status == noErr)
     status = InstallEventHandlersForEmailNotification(context);
