@@ -5,7 +5,6 @@
 
 #include <CoreFoundation/CFRef.h>
 
-#include <cstring>
 
 namespace PrintDialogHost {
 

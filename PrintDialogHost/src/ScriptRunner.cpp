@@ -7,7 +7,6 @@
 #include <HIToolbox/OxaToolkit.h>
 
 #include <algorithm>
-#include <sstream>
 
 namespace PrintDialogHost {
 namespace {
