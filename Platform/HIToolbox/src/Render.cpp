@@ -321,7 +321,7 @@ void Painter::Control(ControlRef control) {
 /* Tabs sit centred on the panel's top edge, each as wide as its title
    needs, all narrowed alike when they do not fit. */
 void Painter::Tabs(ControlRef control) {
-  constexpr double kTabHeight = 22, kPadding = 24;
+  constexpr double kTabHeight = 22, kPadding = 16;
   const Rect &b = control->bounds;
   const double width = b.right - b.left;
   RoundedRect(b.left + 0.5, b.top + kTabHeight / 2 + 0.5, width - 1, b.bottom - b.top - kTabHeight / 2 - 1, 4);
@@ -417,7 +417,7 @@ void Painter::PushButton(ControlRef control) {
   const double w = b.right - b.left, h = b.bottom - b.top;
   const bool isDefault = window_ != nullptr && window_->defaultButton == control;
   Face(b.left, b.top, w, h, std::min(h / 2, 10.0), isDefault || control->hilite != 0);
-  std::string title = Truncated(control->title, w - 16);
+  std::string title = Truncated(control->title, w - 8);
   Text(title, b.left + (w - MetricWidth(title)) / 2, CentredBaseline(b.top, h), kText);
 }
 
