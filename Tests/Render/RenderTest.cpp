@@ -167,18 +167,29 @@ TEST_F(RenderTest, PicturesHaveTheContentOrControlSizeAtTheirScale) {
 }
 
 TEST_F(RenderTest, DisabledControlsAreLighterThanEnabledOnes) {
+  using Dim = std::function<void(RenderTest &, ControlRef)>;
+  const Dim disable = [](RenderTest &, ControlRef c) { DisableControl(c); };
+  const Dim disableEmbedder = [](RenderTest &t, ControlRef c) {
+    ControlRef pane = t.Pane(MakeRect(150, 10, 140, 40));
+    EmbedControl(c, pane);
+    DisableControl(pane);
+  };
+  const Dim hiliteInactive = [](RenderTest &, ControlRef c) { HiliteControl(c, kControlInactivePart); };
   struct Case {
     const char *name;
     std::function<ControlRef(RenderTest &, const Rect &)> make;
-    bool disableEmbedder;
+    Dim dim;
   };
   const Case cases[] = {
-    {"push button", [](RenderTest &t, const Rect &r) { return t.Button(r, CFSTR("Modify")); }, false},
-    {"checked box", [](RenderTest &t, const Rect &r) { return t.CheckBox(r, CFSTR("Maintain"), 1); }, false},
-    {"popup", [](RenderTest &t, const Rect &r) { return t.Popup(r, {CFSTR("Left to right")}); }, false},
-    {"edit field", [](RenderTest &t, const Rect &r) { return t.Edit(r, CFSTR("1234")); }, false},
-    {"static text", [](RenderTest &t, const Rect &r) { return t.StaticText(r, CFSTR("PIN:")); }, false},
-    {"box in a disabled pane", [](RenderTest &t, const Rect &r) { return t.CheckBox(r, CFSTR("Jog"), 0); }, true},
+    {"push button", [](RenderTest &t, const Rect &r) { return t.Button(r, CFSTR("Modify")); }, disable},
+    {"checked box", [](RenderTest &t, const Rect &r) { return t.CheckBox(r, CFSTR("Maintain"), 1); }, disable},
+    {"popup", [](RenderTest &t, const Rect &r) { return t.Popup(r, {CFSTR("Left to right")}); }, disable},
+    {"edit field", [](RenderTest &t, const Rect &r) { return t.Edit(r, CFSTR("1234")); }, disable},
+    {"static text", [](RenderTest &t, const Rect &r) { return t.StaticText(r, CFSTR("PIN:")); }, disable},
+    {"box in a disabled pane", [](RenderTest &t, const Rect &r) { return t.CheckBox(r, CFSTR("Jog"), 0); },
+     disableEmbedder},
+    {"button hilited inactive", [](RenderTest &t, const Rect &r) { return t.Button(r, CFSTR("Add")); },
+     hiliteInactive},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -186,14 +197,7 @@ TEST_F(RenderTest, DisabledControlsAreLighterThanEnabledOnes) {
     SetUp();
     const Rect enabledBounds = MakeRect(20, 20, 120, 20), disabledBounds = MakeRect(160, 20, 120, 20);
     c.make(*this, enabledBounds);
-    ControlRef disabled = c.make(*this, disabledBounds);
-    if (c.disableEmbedder) {
-      ControlRef pane = Pane(MakeRect(150, 10, 140, 40));
-      EmbedControl(disabled, pane);
-      DisableControl(pane);
-    } else {
-      DisableControl(disabled);
-    }
+    c.dim(*this, c.make(*this, disabledBounds));
     Picture picture = RenderWindow();
     /* Edit fields draw their frame around their bounds. */
     Rect enabledArea = enabledBounds, disabledArea = disabledBounds;
@@ -360,6 +364,25 @@ TEST_F(RenderTest, ControlStateShowsInThePicture) {
       EXPECT_GT(after.Count(area, Picture::IsBlue), 20);
     }
   }
+}
+
+TEST_F(RenderTest, ControlsInOddStatesStillRender) {
+  ControlRef tabs = nullptr;
+  Rect r = MakeRect(10, 10, 280, 60);
+  ASSERT_EQ(noErr, CreateTabsControl(window, &r, 0, 0, 2, nullptr, &tabs));
+  SetControl32BitMaximum(tabs, 0x7FFFFFFF); /* tabs without titles, far more than fit */
+  SetControl32BitValue(tabs, 0x7FFFFFFF);
+  ControlRef popup = Popup(MakeRect(10, 80, 120, 20), {});
+  SetControl32BitMaximum(popup, 5); /* an item the empty menu lacks */
+  SetControl32BitValue(popup, 5);
+  ControlRef edit = Edit(MakeRect(10, 120, 20, 16), CFSTR("a text much wider than its field"));
+  ControlEditTextSelectionRec selection{-5, 32000};
+  SetControlData(edit, 0, kControlEditTextSelectionTag, sizeof selection, &selection);
+  ShowWindow(window);
+  SetKeyboardFocus(window, edit, kControlEditTextPart);
+  Button(MakeRect(10, 160, 4, 4), CFSTR("Print"));
+  Picture picture = RenderWindow();
+  EXPECT_EQ(300, picture.width);
 }
 
 TEST_F(RenderTest, FailuresReturnAnErrorAndLeaveNoFile) {

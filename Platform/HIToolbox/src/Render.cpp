@@ -288,9 +288,15 @@ void Painter::Paint(const Scene &scene) {
   }
 }
 
+/* A hilite of 254 or 255 dims the control, as disabling does; lower parts
+   show it pressed. */
+bool Dimmed(ControlRef control) {
+  return !EffectivelyEnabled(control) || control->hilite >= 254;
+}
+
 void Painter::Tree(ControlRef control) {
   if (control->dead || !control->visible) return;
-  if (EffectivelyEnabled(control)) {
+  if (!Dimmed(control)) {
     Control(control);
   } else {
     cairo_push_group(cr_);
@@ -329,7 +335,9 @@ void Painter::Tabs(ControlRef control) {
   cairo_fill_preserve(cr_);
   Stroke(kLightBorder);
 
-  const size_t count = static_cast<size_t>(std::max<SInt32>(0, control->maximum));
+  /* No tab is narrower than a point, whatever the maximum says. */
+  const SInt32 mostTabs = std::max<SInt32>(1, b.right - b.left);
+  const size_t count = static_cast<size_t>(std::clamp<SInt32>(control->maximum, 0, mostTabs));
   if (count == 0) return;
   std::vector<double> widths;
   double total = 0;
@@ -416,20 +424,26 @@ void Painter::PushButton(ControlRef control) {
   const Rect &b = control->bounds;
   const double w = b.right - b.left, h = b.bottom - b.top;
   const bool isDefault = window_ != nullptr && window_->defaultButton == control;
-  Face(b.left, b.top, w, h, std::min(h / 2, 10.0), isDefault || control->hilite != 0);
+  const bool pressed = control->hilite != 0 && control->hilite < 254;
+  Face(b.left, b.top, w, h, std::min(h / 2, 10.0), isDefault || pressed);
   std::string title = Truncated(control->title, w - 8);
   Text(title, b.left + (w - MetricWidth(title)) / 2, CentredBaseline(b.top, h), kText);
 }
 
-/* Static texts wrap at word breaks within their bounds, as Carbon's do. */
+/* Static texts wrap at word breaks within their bounds, and are clipped to
+   them, as Carbon's are. */
 void Painter::StaticText(ControlRef control) {
   const Rect &b = control->bounds;
+  cairo_save(cr_);
+  cairo_rectangle(cr_, b.left, b.top, b.right - b.left, b.bottom - b.top);
+  cairo_clip(cr_);
   double baseline = b.top + kAscent;
   for (const std::string &line : Wrapped(control->text, b.right - b.left)) {
     Text(line, b.left, baseline, kText);
     baseline += kLineHeight + kLeading;
     if (baseline - kAscent >= b.bottom) break;
   }
+  cairo_restore(cr_);
 }
 
 /* The frame lies 3 points outside the bounds, which hold the text. The
