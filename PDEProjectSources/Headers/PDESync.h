@@ -13,7 +13,8 @@
 
 enum {
   kOxaTicketErr = -30879,       /* no ticket, no PPD dictionary, or an option entry missing */
-  kOxaNoPrinterNameErr = -30880 /* no printer name, so no private dictionary */
+  kOxaNoPrinterNameErr = -30880, /* no printer name, so no private dictionary */
+  kOxaMissingPrivateKeyErr = -30875 /* a key of the private dictionary missing: the pane gets its defaults */
 };
 
 /* Both directions, as OxaSync runs them. */

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "PDECustom.h"
 #include "PDEUtilities.h"
 
 // A sheet that holds two pages may differ from their size by this much, in points, either way.
@@ -361,4 +362,56 @@ OSStatus BookletLayoutControlEventHandler(EventHandlerCallRef /*inEventHandlerCa
   else
     EnableControl(booklet[kIndexBookletMaintain]);
   return noErr;
+}
+
+// The localized text of key as a new string; null when it cannot be had.
+static CFStringRef CopyLocalizedText(CFStringRef key)
+{
+  CFBundleRef bundle = OxaGetBundle();
+  return bundle != nullptr ? CFBundleCopyLocalizedString(bundle, key, key, CFSTR(kOxaStringTable)) : nullptr;
+}
+
+OSStatus OxaGetSummaryTextForBooklet(OxaCustomContext inContext, CFMutableArrayRef outTitleArray,
+                                     CFMutableArrayRef outValueArray)
+{
+  OSStatus status = noErr;
+  ControlRef *booklet = inContext->controls.itemBooklet;
+  CFStringRef title = CopyLocalizedText(CFSTR("Booklet"));
+
+  status = title != nullptr ? AppendValuesToSummaryArrays(title, 1, nullptr, outTitleArray, outValueArray)
+                            : static_cast<OSStatus>(memFullErr);
+  if (status == noErr) {
+    CFStringRef value = nullptr;
+    title = CopyLocalizedText(CFSTR("Layout"));
+    if (CopyMenuItemTextAsCFString(inContext->menu.layout,
+                                   static_cast<MenuItemIndex>(GetControlValue(booklet[kIndexBookletLayout])),
+                                   &value) != noErr)
+      value = nullptr;
+    if (title == nullptr || value == nullptr) {
+      status = memFullErr;
+      if (title != nullptr)
+        CFRelease(title);
+      if (value != nullptr)
+        CFRelease(value);
+    } else {
+      status = AppendValuesToSummaryArrays(title, 2, value, outTitleArray, outValueArray);
+    }
+  }
+  if (status == noErr) {
+    SInt16 maintain = GetControlValue(booklet[kIndexBookletMaintain]);
+    CFStringRef value = maintain == 0 ? CopyLocalizedText(CFSTR("Off"))
+                        : maintain == 1 ? CopyLocalizedText(CFSTR("On"))
+                                        : nullptr;
+    title = CopyLocalizedText(CFSTR("Maintain input size"));
+    if (title == nullptr || value == nullptr) {
+      status = memFullErr;
+      if (title != nullptr)
+        CFRelease(title);
+      if (value != nullptr)
+        CFRelease(value);
+    } else {
+      status = AppendValuesToSummaryArrays(title, 2, value, outTitleArray, outValueArray);
+    }
+  }
+  return status;
 }

@@ -287,52 +287,332 @@ OSStatus OxaSyncTicketFromPane(OxaCustomContext customContext, PMPrintSession se
   return status;
 }
 
-// Waiting for the booklet pane's work.
-OSStatus OxaSyncTicketFromPaneBookletControls(OxaCustomContext /*customContext*/, PMTicketRef /*ticket*/)
+// Stores a 32-bit number under privateKey in the private dictionary (when privateKey is not null) and under
+// ticketKey in the ticket.
+static OSStatus OxaSetNumberInDictionaryAndTicket(OxaCustomContext customContext, PMTicketRef ticket,
+                                                  CFStringRef privateKey, CFStringRef ticketKey,
+                                                  CFNumberType type, const void *value)
 {
+  OSStatus status = noErr;
+  CFNumberRef number = CFNumberCreate(kCFAllocatorDefault, type, value);
+  if (number == nullptr)
+    return memFullErr;
+  if (privateKey != nullptr && customContext != nullptr && customContext->printerInfo.ppdDictSync != nullptr)
+    CFDictionarySetValue(customContext->printerInfo.ppdDictSync, privateKey, number);
+  status = PMTicketSetCFNumber(ticket, CFSTR(kPDETicketClientID), ticketKey, number, false);
+  CFRelease(number);
+  return status;
+}
+
+// The 32-bit number under key in the private dictionary; false when it is missing or no number.
+static Boolean OxaGetPrivateNumber(OxaCustomContext customContext, CFStringRef key, SInt32 *outValue)
+{
+  CFDictionaryRef privateDictionary = customContext->printerInfo.ppdDictSync;
+  CFTypeRef value = privateDictionary != nullptr ? CFDictionaryGetValue(privateDictionary, key) : nullptr;
+  return value != nullptr && CFGetTypeID(value) == CFNumberGetTypeID() &&
+         CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberSInt32Type, outValue);
+}
+
+// The string under key in the private dictionary; null when it is missing or no string.
+static CFStringRef OxaGetPrivateString(OxaCustomContext customContext, CFStringRef key)
+{
+  CFDictionaryRef privateDictionary = customContext->printerInfo.ppdDictSync;
+  CFTypeRef value = privateDictionary != nullptr ? CFDictionaryGetValue(privateDictionary, key) : nullptr;
+  return value != nullptr && CFGetTypeID(value) == CFStringGetTypeID() ? static_cast<CFStringRef>(value) : nullptr;
+}
+
+// Enables or disables a control (when it exists) and draws it.
+static void OxaSetControlEnabled(ControlRef control, Boolean enabled)
+{
+  if (control == nullptr)
+    return;
+  if (enabled)
+    EnableControl(control);
+  else
+    DisableControl(control);
+  Draw1Control(control);
+}
+
+// The position of text among the strings of array, or -1.
+static CFIndex IndexOfString(CFArrayRef array, CFStringRef text)
+{
+  if (array == nullptr || text == nullptr)
+    return -1;
+  return CFArrayGetFirstIndexOfValue(array, CFRangeMake(0, CFArrayGetCount(array)), text);
+}
+
+// Chooses the media type popup's item whose text the private dictionary holds under the media type keyword
+// (the last of equal items); the PPD's default when there is none.
+static OSStatus OxaSyncPaneMediaTypeFromTicket(OxaCustomContext customContext)
+{
+  ControlRef popup = customContext->controls.item[kIndexMediaType];
+  MenuRef menu = customContext->menu.item[kIndexMediaType];
+  CFArrayRef standard = customContext->ppdInfo.item[kIndexMediaType];
+  CFStringRef mainKeyword = standard != nullptr ? OxaGetKeyInfoString(standard, 0, kMainIndex) : nullptr;
+  CFStringRef chosen = mainKeyword != nullptr ? OxaGetPrivateString(customContext, mainKeyword) : nullptr;
+  MenuItemIndex found = 0;
+
+  if (popup == nullptr || menu == nullptr || standard == nullptr)
+    return noErr;
+  for (MenuItemIndex item = 1; chosen != nullptr && item <= CountMenuItems(menu); item++) {
+    CFStringRef text = nullptr;
+    if (CopyMenuItemTextAsCFString(menu, item, &text) == noErr) {
+      if (CFStringCompare(text, chosen, 0) == kCFCompareEqualTo)
+        found = item;
+      CFRelease(text);
+    }
+  }
+  if (found == 0)
+    return OxaSyncPanePPDControlsFromTicketSetDefault(customContext, kIndexMediaType);
+  SetControlValue(popup, static_cast<SInt16>(found));
   return noErr;
 }
 
-// Waiting for the booklet pane's work.
-OSStatus OxaSyncTicketFromPaneBookletControlsSetDefaults(PMTicketRef /*ticket*/)
+OSStatus OxaSyncTicketFromPaneBookletControls(OxaCustomContext customContext, PMTicketRef ticket)
 {
+  OSStatus status = noErr;
+  ControlRef *booklet = customContext->controls.itemBooklet;
+  SInt32 layout = GetControlValue(booklet[kIndexBookletLayout]);
+  SInt32 maintain = GetControlValue(booklet[kIndexBookletMaintain]);
+  SInt32 canMaintain = kCannotMaintain;
+  Str255 paperName = {0};
+
+  // Without the booklet controls (a pane built part way) the job is no booklet.
+  if (booklet[kIndexBookletLayout] == nullptr || booklet[kIndexBookletMaintain] == nullptr)
+    return OxaSyncTicketFromPaneBookletControlsSetDefaults(ticket);
+
+  status = OxaSetNumberInDictionaryAndTicket(customContext, ticket, CFSTR(kOxaQuorvellaLayoutPrivateKey),
+                                             CFSTR(kOxaQuorvellaLayoutKey), kCFNumberSInt32Type, &layout);
+  if (status == noErr)
+    status = OxaSetNumberInDictionaryAndTicket(customContext, ticket, CFSTR(kOxaQuorvellaMaintainPrivateKey),
+                                               CFSTR(kOxaQuorvellaMaintainKey), kCFNumberSInt32Type, &maintain);
+  if (status == noErr) {
+    if (CheckMaintainInputSize(customContext, &canMaintain, paperName) != noErr)
+      status = memFullErr;
+    else
+      status = OxaSetNumberInDictionaryAndTicket(nullptr, ticket, nullptr, CFSTR(kOxaQuorvellaCheckMaintainKey),
+                                                 kCFNumberSInt32Type, &canMaintain);
+  }
+  if (status == noErr) {
+    CFStringRef name = CFStringCreateWithPascalString(kCFAllocatorDefault, paperName, CFStringGetSystemEncoding());
+    if (name == nullptr) {
+      status = memFullErr;
+    } else {
+      status = PMTicketSetCFString(ticket, CFSTR(kPDETicketClientID), CFSTR(kOxaQuorvellaMaintainPageNameKey), name,
+                                   false);
+      CFRelease(name);
+    }
+  }
+  if (status == noErr)
+    status = OxaSetNumberInDictionaryAndTicket(nullptr, ticket, nullptr, CFSTR(kOxaQuorvellaPageWidthKey),
+                                               kCFNumberFloat64Type, &customContext->widthPage);
+  if (status == noErr)
+    status = OxaSetNumberInDictionaryAndTicket(nullptr, ticket, nullptr, CFSTR(kOxaQuorvellaPageHeightKey),
+                                               kCFNumberFloat64Type, &customContext->heightPage);
+  return status;
+}
+
+OSStatus OxaSyncTicketFromPaneBookletControlsSetDefaults(PMTicketRef ticket)
+{
+  const SInt32 layout = kOxaQuorvellaLayoutOff;
+  const SInt32 maintain = kOxaQuorvellaMaintainOff;
+  const SInt32 canMaintain = kOxaQuorvellaCheckMaintainNo;
+  const double size = 0;
+
+  OSStatus status = OxaSetNumberInDictionaryAndTicket(nullptr, ticket, nullptr, CFSTR(kOxaQuorvellaLayoutKey),
+                                                      kCFNumberSInt32Type, &layout);
+  if (status == noErr)
+    status = OxaSetNumberInDictionaryAndTicket(nullptr, ticket, nullptr, CFSTR(kOxaQuorvellaMaintainKey),
+                                               kCFNumberSInt32Type, &maintain);
+  if (status == noErr)
+    status = OxaSetNumberInDictionaryAndTicket(nullptr, ticket, nullptr, CFSTR(kOxaQuorvellaCheckMaintainKey),
+                                               kCFNumberSInt32Type, &canMaintain);
+  if (status == noErr)
+    status = PMTicketSetCFString(ticket, CFSTR(kPDETicketClientID), CFSTR(kOxaQuorvellaMaintainPageNameKey),
+                                 CFSTR(""), false);
+  if (status == noErr)
+    status = OxaSetNumberInDictionaryAndTicket(nullptr, ticket, nullptr, CFSTR(kOxaQuorvellaPageWidthKey),
+                                               kCFNumberFloat64Type, &size);
+  if (status == noErr)
+    status = OxaSetNumberInDictionaryAndTicket(nullptr, ticket, nullptr, CFSTR(kOxaQuorvellaPageHeightKey),
+                                               kCFNumberFloat64Type, &size);
+  return status;
+}
+
+// The text of the item chosen in a popup; null when there is none.
+static CFStringRef OxaCopyChosenItemText(ControlRef popup, MenuRef menu)
+{
+  CFStringRef text = nullptr;
+  if (popup == nullptr || menu == nullptr ||
+      CopyMenuItemTextAsCFString(menu, static_cast<MenuItemIndex>(GetControlValue(popup)), &text) != noErr)
+    return nullptr;
+  return text;
+}
+
+OSStatus OxaSyncTicketFromPaneCustomMediaTypeControls(OxaCustomContext customContext, PMTicketRef ticket)
+{
+  OSStatus status = noErr;
+  ControlRef *controls = customContext->controls.itemCustomMediaType;
+  CFMutableDictionaryRef privateDictionary = customContext->printerInfo.ppdDictSync;
+  CFArrayRef names = customContext->printerInfo.customMediaTypeInfo.arrayList;
+  CFArrayRef standard = customContext->ppdInfo.item[kIndexMediaType];
+  ControlRef popup = customContext->controls.item[kIndexMediaType];
+  CFMutableDictionaryRef ppdDictionary = nullptr;
+  CFStringRef customName = nullptr;
+  Str255 text;
+
+  if (controls[kIndexCustomMediaTypeEdit] != nullptr && GetEditTextText(controls[kIndexCustomMediaTypeEdit], text) >= 0) {
+    CFStringRef edit = CFStringCreateWithPascalString(kCFAllocatorDefault, text, CFStringGetSystemEncoding());
+    if (edit == nullptr) {
+      status = memFullErr;
+    } else {
+      if (privateDictionary != nullptr)
+        CFDictionarySetValue(privateDictionary, CFSTR(kOxaQuorvellaCustomMediaTypeEditPrivateKey), edit);
+      CFRelease(edit);
+    }
+  }
+  if (status == noErr && controls[kIndexCustomMediaTypeList] != nullptr && privateDictionary != nullptr) {
+    DataBrowserItemID item = 0;
+    ItemCount selected = 0;
+    CFTypeRef selectedName = CFSTR("");
+    Handle items = NewHandle(0);
+    if (items != nullptr &&
+        GetDataBrowserItems(controls[kIndexCustomMediaTypeList], kDataBrowserNoItem, false,
+                            kDataBrowserItemIsSelected, items) == noErr) {
+      selected = static_cast<ItemCount>(GetHandleSize(items)) / sizeof(DataBrowserItemID);
+      if (selected == 1)
+        item = *reinterpret_cast<DataBrowserItemID *>(*items);
+    }
+    if (items != nullptr)
+      DisposeHandle(items);
+    if (selected == 1 && names != nullptr && item >= 1 && static_cast<CFIndex>(item) <= CFArrayGetCount(names))
+      selectedName = CFArrayGetValueAtIndex(names, item - 1);
+    CFDictionarySetValue(privateDictionary, CFSTR(kOxaQuorvellaCustomMediaTypeListPrivateKey), selectedName);
+  }
+
+  // The PPD's media type is set only where the printer offers media types; a custom name goes with its first.
+  if (status == noErr && popup != nullptr && standard != nullptr && CFArrayGetCount(standard) > 0) {
+    SInt32 value = GetControlValue(popup);
+    SInt32 count = static_cast<SInt32>(CFArrayGetCount(standard));
+    CFIndex entry = value > count ? 0 : value - 1;
+    CFStringRef mainKeyword = OxaGetKeyInfoString(standard, entry, kMainIndex);
+    CFStringRef optionKeyword = OxaGetKeyInfoString(standard, entry, kOptionIndex);
+    CFStringRef chosen = OxaCopyChosenItemText(popup, customContext->menu.item[kIndexMediaType]);
+
+    status = PMTicketGetPPDDict(ticket, kPMTopLevel, kPMTopLevel, &ppdDictionary);
+    if (status == noErr && (mainKeyword == nullptr || optionKeyword == nullptr))
+      status = value > count ? static_cast<OSStatus>(kPMInvalidPDEContext) : static_cast<OSStatus>(memFullErr);
+    if (status == noErr && chosen == nullptr)
+      status = memFullErr;
+    if (status == noErr) {
+      CFDictionarySetValue(ppdDictionary, mainKeyword, optionKeyword);
+      if (privateDictionary != nullptr)
+        CFDictionarySetValue(privateDictionary, mainKeyword, chosen);
+      if (value > count)
+        customName = static_cast<CFStringRef>(CFRetain(chosen));
+    }
+    if (chosen != nullptr)
+      CFRelease(chosen);
+  }
+  if (status == noErr)
+    status = PMTicketSetCFString(ticket, CFSTR(kPDETicketClientID), CFSTR(kOxaQuorvellaCustomMediaTypeMediaTypeKey),
+                                 customName != nullptr ? customName : CFSTR(""), false);
+  if (customName != nullptr)
+    CFRelease(customName);
+  return status;
+}
+
+OSStatus OxaSyncTicketFromPaneCustomMediaTypeControlsSetDefaults(PMTicketRef ticket)
+{
+  return PMTicketSetCFString(ticket, CFSTR(kPDETicketClientID), CFSTR(kOxaQuorvellaCustomMediaTypeMediaTypeKey),
+                             CFSTR(""), false);
+}
+
+// The check box is enabled while a booklet layout is chosen, as the layout popup's handler keeps it.
+static void OxaSetBookletControls(OxaCustomContext customContext, SInt32 layout, SInt32 maintain)
+{
+  ControlRef *booklet = customContext->controls.itemBooklet;
+  if (booklet[kIndexBookletLayout] == nullptr || booklet[kIndexBookletMaintain] == nullptr)
+    return;
+  SetControlValue(booklet[kIndexBookletLayout], static_cast<SInt16>(layout));
+  if (layout == kOxaQuorvellaLayoutOff)
+    DisableControl(booklet[kIndexBookletMaintain]);
+  else
+    EnableControl(booklet[kIndexBookletMaintain]);
+  SetControlValue(booklet[kIndexBookletMaintain], static_cast<SInt16>(maintain));
+}
+
+OSStatus OxaSyncPaneBookletControlsFromTicket(OxaCustomContext customContext)
+{
+  SInt32 layout = 0;
+  SInt32 maintain = 0;
+  if (!OxaGetPrivateNumber(customContext, CFSTR(kOxaQuorvellaLayoutPrivateKey), &layout) ||
+      !OxaGetPrivateNumber(customContext, CFSTR(kOxaQuorvellaMaintainPrivateKey), &maintain))
+    return OxaSyncPaneBookletControlsFromTicketSetDefaults(customContext);
+  OxaSetBookletControls(customContext, layout, maintain);
   return noErr;
 }
 
-// Waiting for the custom media type pane's work.
-OSStatus OxaSyncTicketFromPaneCustomMediaTypeControls(OxaCustomContext /*customContext*/, PMTicketRef /*ticket*/)
+OSStatus OxaSyncPaneBookletControlsFromTicketSetDefaults(OxaCustomContext customContext)
 {
+  OxaSetBookletControls(customContext, kOxaQuorvellaLayoutOff, kOxaQuorvellaMaintainOff);
   return noErr;
 }
 
-// Waiting for the custom media type pane's work.
-OSStatus OxaSyncTicketFromPaneCustomMediaTypeControlsSetDefaults(PMTicketRef /*ticket*/)
+OSStatus OxaSyncPaneCustomMediaTypeControlsFromTicket(OxaCustomContext customContext)
 {
-  return noErr;
+  OSStatus status = noErr;
+  ControlRef *controls = customContext->controls.itemCustomMediaType;
+  CFArrayRef names = customContext->printerInfo.customMediaTypeInfo.arrayList;
+  CFStringRef edit = OxaGetPrivateString(customContext, CFSTR(kOxaQuorvellaCustomMediaTypeEditPrivateKey));
+  CFStringRef selectedName = OxaGetPrivateString(customContext, CFSTR(kOxaQuorvellaCustomMediaTypeListPrivateKey));
+  Boolean hasText = false;
+  Boolean hasSelection = false;
+  Str255 text = {0};
+
+  if (edit == nullptr || selectedName == nullptr || controls[kIndexCustomMediaTypeEdit] == nullptr ||
+      controls[kIndexCustomMediaTypeList] == nullptr)
+    status = kOxaMissingPrivateKeyErr;
+  if (status == noErr) {
+    // A text that the system encoding cannot hold leaves the field empty.
+    if (!CFStringGetPascalString(edit, text, 256, CFStringGetSystemEncoding()))
+      text[0] = 0;
+    (void)SetEditTextText(controls[kIndexCustomMediaTypeEdit], text, true);
+    hasText = text[0] > 0;
+
+    CFIndex position = IndexOfString(names, selectedName);
+    if (position >= 0) {
+      DataBrowserItemID item = static_cast<DataBrowserItemID>(position + 1);
+      SetDataBrowserSelectedItems(controls[kIndexCustomMediaTypeList], 1, &item, kDataBrowserItemsAssign);
+      hasSelection = true;
+    } else {
+      SetDataBrowserSelectedItems(controls[kIndexCustomMediaTypeList], 0, nullptr, kDataBrowserItemsAssign);
+    }
+    OxaSetControlEnabled(controls[kIndexCustomMediaTypeAdd], hasText);
+    OxaSetControlEnabled(controls[kIndexCustomMediaTypeModify], hasText && hasSelection);
+    OxaSetControlEnabled(controls[kIndexCustomMediaTypeRemove], hasSelection);
+  }
+
+  if (status == noErr)
+    status = OxaSyncPaneMediaTypeFromTicket(customContext);
+  if (status != noErr)
+    status = OxaSyncPaneCustomMediaTypeControlsFromTicketSetDefaults(customContext);
+  return status;
 }
 
-// Waiting for the booklet pane's work.
-OSStatus OxaSyncPaneBookletControlsFromTicket(OxaCustomContext /*customContext*/)
+OSStatus OxaSyncPaneCustomMediaTypeControlsFromTicketSetDefaults(OxaCustomContext customContext)
 {
-  return noErr;
-}
+  ControlRef *controls = customContext->controls.itemCustomMediaType;
+  CFArrayRef names = customContext->printerInfo.customMediaTypeInfo.arrayList;
+  const Str255 empty = {0};
 
-// Waiting for the booklet pane's work.
-OSStatus OxaSyncPaneBookletControlsFromTicketSetDefaults(OxaCustomContext /*customContext*/)
-{
-  return noErr;
-}
-
-// Waiting for the custom media type pane's work.
-OSStatus OxaSyncPaneCustomMediaTypeControlsFromTicket(OxaCustomContext /*customContext*/)
-{
-  return noErr;
-}
-
-// Waiting for the custom media type pane's work.
-OSStatus OxaSyncPaneCustomMediaTypeControlsFromTicketSetDefaults(OxaCustomContext /*customContext*/)
-{
-  return noErr;
+  (void)SetEditTextText(controls[kIndexCustomMediaTypeEdit], empty, false);
+  if (controls[kIndexCustomMediaTypeList] != nullptr && names != nullptr && CFArrayGetCount(names) > 0)
+    SetDataBrowserSelectedItems(controls[kIndexCustomMediaTypeList], 0, nullptr, kDataBrowserItemsAssign);
+  customContext->printerInfo.customMediaTypeInfo.firstSelectionInListByMouse = false;
+  for (int slot = kIndexCustomMediaTypeAdd; slot <= kIndexCustomMediaTypeRemove; slot++)
+    OxaSetControlEnabled(controls[slot], false);
+  return OxaSyncPanePPDControlsFromTicketSetDefault(customContext, kIndexMediaType);
 }
 
 // The seven destination fields in the order they are stored: private dictionary key, ticket key, and
@@ -498,6 +778,10 @@ static CFStringRef OxaCreateDestinationLanguage(void)
 
 OSStatus OxaSyncTicketFromPaneDestinationControls(OxaCustomContext customContext, PMTicketRef ticket)
 {
+  // Without the tab's controls (an initialisation that stopped part way) the job gets the defaults.
+  if (!OxaDestinationControlsExist(customContext))
+    return OxaSyncTicketFromPaneDestinationControlsSetDefaults(customContext, ticket);
+
   OSStatus status = noErr;
   DestinationSideBuffer side = {{0}, 0};
   // The filter reads ISO Latin-1 where the system's own encoding is Mac Roman; addresses always.
@@ -641,6 +925,8 @@ static void OxaSelectDestinationItem(ControlRef popup, MenuRef menu, CFStringRef
 
 OSStatus OxaSyncPaneDestinationControlsFromTicket(OxaCustomContext customContext)
 {
+  if (!OxaDestinationControlsExist(customContext))
+    return noErr;
   CFTypeID stringType = CFStringGetTypeID();
   CFTypeID numberType = CFNumberGetTypeID();
   CFTypeRef values[kNumberOfDestinationFields];
@@ -695,6 +981,8 @@ OSStatus OxaSyncPaneDestinationControlsFromTicket(OxaCustomContext customContext
 
 OSStatus OxaSyncPaneDestinationControlsFromTicketSetDefaults(OxaCustomContext customContext)
 {
+  if (!OxaDestinationControlsExist(customContext))
+    return noErr;
   OxaContextBlock context = {nullptr, customContext, true};
   return OxaSetInterfaceControlsForDestinationToDefaults(&context);
 }
