@@ -10,8 +10,8 @@
 #include <HIToolbox/OxaRender.h>
 
 /* Through its folder, so that builds without cairo's include path (the fuzz
-   targets, which compile every toolkit source) still compile this file;
-   those builds draw nothing and go without FreeType. */
+   targets, which compile every toolkit source but never draw) still
+   compile this file; without FreeType's headers the font is found by name. */
 #include <cairo/cairo.h>
 #if __has_include(<ft2build.h>)
 #include <cairo/cairo-ft.h>
@@ -87,9 +87,10 @@ private:
     SetColour(c);
     cairo_fill(cr_);
   }
-  void Stroke(const Colour &c, double width = 1) {
+  /* One point wide. */
+  void Stroke(const Colour &c) {
     SetColour(c);
-    cairo_set_line_width(cr_, width);
+    cairo_set_line_width(cr_, 1);
     cairo_stroke(cr_);
   }
   void RoundedRect(double x, double y, double w, double h, double radius);
