@@ -12,16 +12,6 @@
 
 namespace {
 
-// The value of a job option in the one-line options text: after "name=", up to the next space.
-std::string Option(const std::string &options, const std::string &name) {
-  size_t at = options.find(" " + name + "=");
-  if (at == std::string::npos && options.rfind(name + "=", 0) == 0) at = 0;
-  else if (at == std::string::npos) return "(missing)";
-  else at++;
-  at += name.size() + 1;
-  size_t end = options.find_first_of(" \n", at);
-  return options.substr(at, end - at);
-}
 
 const char *const kDelivery = "com.apple.print.PrintSettings.OxaQuorvellaDestinationDelivery..n.";
 const char *const kPIN = "com.apple.print.PrintSettings.OxaQuorvellaDestinationPIN";
@@ -163,4 +153,34 @@ TEST(DestinationGuard, TabbingOutOfABadPINAlertsOnceAndKeepsTheFocus) {
                            "expect dest.delivery focused yes\n"
                            "expect alerts 1\n");
   EXPECT_EQ(r.status, 0) << Describe(r);
+}
+
+// "Cancel" of the address alert opens the address window; the sixth redraw of the type popup or the PIN field
+// after it puts the focus on the type popup, so that the user sees where the notice is asked for.
+TEST(DestinationGuard, CancelledAddressAlertLeadsToTheAddressWindowAndThenTheType) {
+  RunResult r = RunPdehost("4860",
+                           "tab 4\n"
+                           "select mail.type 2\n"
+                           "answer 2\n"
+                           "print\n"
+                           "expect window \"Address\"\n"
+                           "expect addwin.edit focused yes\n"
+                           "click addwin.cancel\n"
+                           "select mail.type 3\nselect mail.type 2\nselect mail.type 3\nselect mail.type 2\n"
+                           "select mail.type 3\n"
+                           "expect mail.type focused no\n"
+                           "select mail.type 2\n"
+                           "expect mail.type focused yes\n"
+                           "expect alerts 1\n",
+                           {"--options-out", "/tmp/options"});
+  EXPECT_EQ(r.status, 0) << Describe(r);
+  EXPECT_FALSE(FileExists("/tmp/options"));
+}
+
+// An add window left open goes with the dialog, without taking its text.
+TEST(DestinationGuard, AddWindowClosesWithTheDialog) {
+  RunResult r = RunPdehost("4860", "tab 4\nclick dest.username.add\ntype addwin.edit \"zed\"\ncancel\n");
+  EXPECT_EQ(r.status, 0) << Describe(r);
+  EXPECT_EQ(r.err.find("left a window open"), std::string::npos) << Describe(r);
+  EXPECT_FALSE(FileExists(kPreferencesFile));
 }

@@ -16,38 +16,6 @@
 
 namespace {
 
-// A preferences file holding the given arrays (key and its XML <string> items).
-void WritePreferences(const std::vector<std::pair<std::string, std::vector<std::string>>> &lists) {
-  std::string xml =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-      "<plist version=\"1.0\">\n<dict>\n";
-  for (const auto &[key, items] : lists) {
-    xml += "  <key>" + key + "</key>\n  <array>\n";
-    for (const std::string &item : items) xml += "    <string>" + item + "</string>\n";
-    xml += "  </array>\n";
-  }
-  xml += "</dict>\n</plist>\n";
-  mkdir((std::string(kHome) + "/Library").c_str(), 0700);
-  mkdir((std::string(kHome) + "/Library/Preferences").c_str(), 0700);
-  WriteFile(kPreferencesFile, xml);
-}
-
-// The items of one array of the preferences file, in order, as the XML holds them.
-std::vector<std::string> StoredList(const std::string &key) {
-  std::string xml = ReadFile(kPreferencesFile);
-  std::vector<std::string> items;
-  size_t at = xml.find("<key>" + key + "</key>");
-  if (at == std::string::npos) return items;
-  size_t end = xml.find("</array>", at);
-  if (xml.find("<array/>", at) < end) return items;
-  for (size_t item = xml.find("<string>", at); item < end; item = xml.find("<string>", item + 1)) {
-    size_t close = xml.find("</string>", item);
-    items.push_back(xml.substr(item + 8, close - item - 8));
-  }
-  return items;
-}
-
 const std::string kDeliveries8 =
     "\"Print now\" \"Print one copy and hold job\" \"Hold job until you enter PIN\" \"Print later\" "
     "\"Print now and save\" \"Save\" \"Print now and archive to Document Server\" \"Archive to Document Server\"";
@@ -362,4 +330,35 @@ TEST(DestinationPane, FieldsKeepTheirLengthsAndCharactersOnTypingAndPaste) {
                  "type mail.message \"z\"\n"
                  "expect mail.message text \"" + message + "\"\n");
   EXPECT_EQ(r.status, 0) << Describe(r);
+}
+
+// The summary's destination lines show the controls as they are; a user name or address list that is empty
+// shows an empty value rather than failing the whole summary.
+TEST(DestinationPane, SummaryShowsTheDestinationLines) {
+  RunResult r = RunPdehost("4860",
+                           "tab 4\n"
+                           "selectall dest.jobname\n"
+                           "type dest.jobname \"abcdefghijklmnopqrstuvwxyz\"\n"
+                           "select dest.delivery 3\n"
+                           "type dest.pin \"0815\"\n",
+                           {"--summary"});
+  EXPECT_EQ(r.status, 0) << Describe(r);
+  EXPECT_NE(r.out.find("Destination:\n"
+                       "      Job name: abcdefghijklmnopqrstuv...\n"
+                       "      User name: tester\n"
+                       "      Delivery: Hold job until you enter PIN\n"
+                       "      PIN: 0815\n"
+                       "      Email Notification:\n"
+                       "            Type: None\n"
+                       "            Address:\n"
+                       "            Message:\n"),
+            std::string::npos)
+      << r.out;
+
+  WritePreferences({{"User Names", {}}, {"Email Addresses", {"a-rather-long-name@example.com"}}});
+  r = RunPdehost("4860", "tab 4\nselectall dest.jobname\ntype dest.jobname \"abcdefghijklmnopqrstuvwxy\"\n",
+                 {"--summary"});
+  EXPECT_EQ(r.status, 0) << Describe(r);
+  EXPECT_NE(r.out.find("      Job name: abcdefghijklmnopqrstuvwxy\n      User name:\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("            Address: a-rather-long-name@exa...\n"), std::string::npos) << r.out;
 }

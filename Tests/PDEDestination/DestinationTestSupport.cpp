@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 extern char **environ;
 
@@ -43,6 +44,7 @@ RunResult Run(const std::string &program, const std::vector<std::string> &args, 
     std::string entry = *e;
     bool dropped = entry.rfind("PDEDebug=", 0) == 0;
     for (const std::string &name : unsetEnv) dropped = dropped || entry.rfind(name + "=", 0) == 0;
+    for (const std::string &set : extraEnv) dropped = dropped || entry.rfind(set.substr(0, set.find('=') + 1), 0) == 0;
     if (!dropped) env.push_back(entry);
   }
   for (const std::string &entry : extraEnv) env.push_back(entry);
@@ -90,4 +92,45 @@ RunResult RunPdehost(const std::string &model, const std::string &script, std::v
 
 std::string Describe(const RunResult &r) {
   return "exit " + std::to_string(r.status) + "\nstdout:\n" + r.out + "stderr:\n" + r.err;
+}
+
+// A preferences file holding the given arrays (key and its XML <string> items).
+void WritePreferences(const PreferenceLists &lists) {
+  std::string xml =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+      "<plist version=\"1.0\">\n<dict>\n";
+  for (const auto &[key, items] : lists) {
+    xml += "  <key>" + key + "</key>\n  <array>\n";
+    for (const std::string &item : items) xml += "    <string>" + item + "</string>\n";
+    xml += "  </array>\n";
+  }
+  xml += "</dict>\n</plist>\n";
+  mkdir((std::string(kHome) + "/Library").c_str(), 0700);
+  mkdir((std::string(kHome) + "/Library/Preferences").c_str(), 0700);
+  WriteFile(kPreferencesFile, xml);
+}
+
+// The items of one array of the preferences file, in order, as the XML holds them.
+std::vector<std::string> StoredList(const std::string &key) {
+  std::string xml = ReadFile(kPreferencesFile);
+  std::vector<std::string> items;
+  size_t at = xml.find("<key>" + key + "</key>");
+  if (at == std::string::npos) return items;
+  size_t end = xml.find("</array>", at);
+  if (xml.find("<array/>", at) < end) return items;
+  for (size_t item = xml.find("<string>", at); item < end; item = xml.find("<string>", item + 1)) {
+    size_t close = xml.find("</string>", item);
+    items.push_back(xml.substr(item + 8, close - item - 8));
+  }
+  return items;
+}
+
+
+std::string Option(const std::string &options, const std::string &name) {
+  size_t at = options.rfind(name + "=", 0) == 0 ? 0 : options.find(" " + name + "=");
+  if (at == std::string::npos) return "(missing)";
+  at = options.find('=', at) + 1;
+  size_t end = options.find_first_of(" \n", at);
+  return options.substr(at, end - at);
 }

@@ -6,6 +6,7 @@
 #define PDE_DESTINATION_TEST_SUPPORT_H
 
 #include <string>
+#include <utility>
 #include <vector>
 
 std::string ReadFile(const std::string &path);
@@ -21,8 +22,8 @@ struct RunResult {
   int status = -1;
   std::string out, err;
 };
-// Runs program with args and stdin from inputFile ("" for /dev/null); extraEnv entries ("NAME=value") are added,
-// and names in unsetEnv removed.
+// Runs program with args and stdin from inputFile ("" for /dev/null); extraEnv entries ("NAME=value") replace
+// the environment's, and names in unsetEnv are removed.
 RunResult Run(const std::string &program, const std::vector<std::string> &args, const std::string &inputFile = "",
               const std::vector<std::string> &extraEnv = {}, const std::vector<std::string> &unsetEnv = {});
 
@@ -30,6 +31,14 @@ RunResult Run(const std::string &program, const std::vector<std::string> &args, 
 RunResult RunPdehost(const std::string &model, const std::string &script, std::vector<std::string> args = {},
                      const std::vector<std::string> &extraEnv = {}, const std::vector<std::string> &unsetEnv = {});
 std::string Describe(const RunResult &r);
+
+// Writes the preferences file with these arrays of strings (key, items), and reads one array back as stored.
+typedef std::vector<std::pair<std::string, std::vector<std::string>>> PreferenceLists;
+void WritePreferences(const PreferenceLists &lists);
+std::vector<std::string> StoredList(const std::string &key);
+
+// The value of a job option in the one-line options text pdehost writes (quotes kept), or "(missing)".
+std::string Option(const std::string &options, const std::string &name);
 
 // The project's PPD of a model number ("4860").
 std::string ModelPPD(const std::string &model);
