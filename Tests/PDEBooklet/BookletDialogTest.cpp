@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -73,15 +74,73 @@ TEST(BookletGroup, OffDisablesTheCheckBoxAndKeepsItsValue) {
       << r.out;
 }
 
-TEST(BookletGroup, TheGroupFollowsTheLanguageAndItsTextsWidths) {
-  RunResult r = RunPdehost("4860",
-                           "expect booklet.group text \"Livret\"\n"
-                           "expect booklet.layout.label text \"Disposition:\"\n"
-                           "expect booklet.layout items \"Désactivé\" \"De gauche à droite\" \"De droite à gauche\"\n",
-                           {"--dump"}, {"LANG=fr_FR.UTF-8"}, {"LANG", "LC_ALL", "LC_MESSAGES"});
-  ASSERT_EQ(r.status, 0) << Describe(r);
-  // The popup starts after its label, and the group spans the tab.
-  EXPECT_NE(r.out.find("popup \"booklet.layout\""), std::string::npos) << r.out;
+// A control's bounds (left, top, right, bottom) as pdehost --dump shows them.
+struct Bounds {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  int width() const { return right - left; }
+};
+
+Bounds BoundsIn(const std::string &dump, const std::string &name) {
+  Bounds b;
+  std::smatch m;
+  std::regex line("\"" + name + "\"[^\n]* bounds=(-?[0-9]+),(-?[0-9]+),(-?[0-9]+),(-?[0-9]+)");
+  if (std::regex_search(dump, m, line))
+    b = {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4])};
+  return b;
+}
+
+TEST(BookletGroup, TheGroupAndTheCustomMediaTypeTabAreLaidOutFromTheirTexts) {
+  for (const char *language : {"en_US.UTF-8", "fr_FR.UTF-8"}) {
+    RunResult r = RunPdehost("4860", "", {"--dump"}, {std::string("LANG=") + language}, {"LANG", "LC_ALL", "LC_MESSAGES"});
+    ASSERT_EQ(r.status, 0) << Describe(r);
+    Bounds R = BoundsIn(r.out, "staple.label"), T = BoundsIn(r.out, "tabs");
+    Bounds group = BoundsIn(r.out, "booklet.group"), label = BoundsIn(r.out, "booklet.layout.label");
+    Bounds popup = BoundsIn(r.out, "booklet.layout"), maintain = BoundsIn(r.out, "booklet.maintain");
+    SCOPED_TRACE(language);
+    ASSERT_GT(T.width(), 0) << r.out;
+    EXPECT_EQ(group.left, R.left);
+    EXPECT_EQ(group.top, R.top + 138);
+    EXPECT_EQ(group.width(), T.width() - 2 * (R.left - T.left) - 1);
+    EXPECT_EQ(label.left, R.left + 25);
+    EXPECT_EQ(label.top, R.top + 165);
+    EXPECT_EQ(popup.left, label.right) << "the popup follows its label's text";
+    EXPECT_EQ(maintain.left, R.left + 23);
+    EXPECT_EQ(maintain.top, R.top + 200);
+
+    Bounds add = BoundsIn(r.out, "cmt.add"), modify = BoundsIn(r.out, "cmt.modify");
+    Bounds remove = BoundsIn(r.out, "cmt.remove"), list = BoundsIn(r.out, "cmt.list");
+    EXPECT_EQ(list.width(), T.width() - 2 * (R.left - T.left) + 3);
+    EXPECT_GE(add.width(), 120);
+    EXPECT_EQ(modify.width(), add.width());
+    EXPECT_EQ(remove.width(), add.width());
+    EXPECT_EQ(add.left, R.left - 1);
+    EXPECT_EQ(modify.left, T.left + T.width() / 2 - add.width() / 2) << "Modify sits in the middle";
+    EXPECT_EQ(remove.right, T.right - (R.left - T.left));
+    EXPECT_EQ(add.top, T.bottom - 36);
+  }
+  RunResult french = RunPdehost("4860",
+                                "expect booklet.group text \"Livret\"\n"
+                                "expect booklet.layout.label text \"Disposition:\"\n"
+                                "expect booklet.layout items \"Désactivé\" \"De gauche à droite\" \"De droite à gauche\"\n"
+                                "expect tabs title 3 \"Supports personnalisés\"\n",
+                                {}, {"LANG=fr_FR.UTF-8"}, {"LANG", "LC_ALL", "LC_MESSAGES"});
+  EXPECT_EQ(french.status, 0) << Describe(french);
+}
+
+TEST(BookletGroup, ATicketWithoutTheMaintainSettingShowsTheDefaults) {
+  RunResult first = RunPdehost("4860", "select booklet.layout 3\ncheck booklet.maintain on\nsync ticket\n",
+                               {"--ticket", "/tmp/ticket"});
+  ASSERT_EQ(first.status, 0) << Describe(first);
+  std::string ticket = ReadFile("/tmp/ticket");
+  std::string stripped = std::regex_replace(ticket, std::regex("<key>OxaQuorvellaMaintain</key>\\s*<integer>1</integer>"), "");
+  ASSERT_NE(stripped, ticket) << ticket;
+  WriteFile("/tmp/ticket", stripped);
+  RunResult second = RunPdehost("4860",
+                                "expect booklet.layout value 1\n"
+                                "expect booklet.maintain value 0\n"
+                                "expect booklet.maintain enabled no\n",
+                                {"--ticket", "/tmp/ticket"});
+  EXPECT_EQ(second.status, 0) << Describe(second);
 }
 
 TEST(BookletGroup, PrintWritesWhetherThePagesSizeIsKeptAndOnWhichSheet) {
