@@ -412,6 +412,18 @@ TEST_F(RenderTest, FailuresReturnAnErrorAndLeaveNoFile) {
     EXPECT_EQ(c.expected, OxaRenderWindowToPNG(c.window, c.path, c.scale));
   }
   EXPECT_EQ(paramErr, OxaRenderControlToPNG(nullptr, existing.c_str(), 1));
+  /* Controls and windows disposed of are refused without being read. */
+  ControlRef disposed = Button(MakeRect(20, 60, 100, 20), CFSTR("Cancel"));
+  DisposeControl(disposed);
+  EXPECT_EQ(paramErr, OxaRenderControlToPNG(disposed, existing.c_str(), 1));
+  WindowRef closed = nullptr;
+  Rect small = MakeRect(0, 0, 50, 50);
+  ASSERT_EQ(noErr, CreateNewWindow(kDocumentWindowClass, kWindowNoAttributes, &small, &closed));
+  ControlRef inClosed = nullptr;
+  ASSERT_EQ(noErr, GetRootControl(closed, &inClosed));
+  DisposeWindow(closed);
+  EXPECT_EQ(paramErr, OxaRenderWindowToPNG(closed, existing.c_str(), 1));
+  EXPECT_EQ(paramErr, OxaRenderControlToPNG(inClosed, existing.c_str(), 1));
   std::ifstream in(existing);
   std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ("kept", content);

@@ -632,6 +632,18 @@ OSStatus Render(const Scene &scene, const char *path, UInt32 scale) {
   return status == noErr ? WritePNG(surface.get(), path) : status;
 }
 
+/* Whether control lies in a live window's tree, found without touching it,
+   so that a control disposed of (its window closed) is refused, not read. */
+bool IsLiveControl(ControlRef control) {
+  if (control == nullptr) return false;
+  for (WindowRef window : Windows()) {
+    if (window->dead || window->root == nullptr) continue;
+    for (ControlRef node : TreeInOrder(window->root))
+      if (node == control) return !node->dead;
+  }
+  return false;
+}
+
 } // namespace
 
 extern "C" {
@@ -649,7 +661,7 @@ OSStatus OxaRenderWindowToPNG(WindowRef window, const char *path, UInt32 scale) 
 }
 
 OSStatus OxaRenderControlToPNG(ControlRef control, const char *path, UInt32 scale) {
-  if (control == nullptr || control->dead || !IsLiveWindow(control->window)) return paramErr;
+  if (!IsLiveControl(control)) return paramErr;
   try {
     return Render(Scene{control->window, control, control->bounds}, path, scale);
   } catch (const std::bad_alloc &) {

@@ -36,7 +36,8 @@ extern "C" {
 /* The window's content area, shown or hidden. */
 OSStatus OxaRenderWindowToPNG(WindowRef window, const char *path, UInt32 scale);
 /* The control's bounds: what the control and the controls it embeds show
-   there, on the window's background. */
+   there, on the window's background. A control no longer in a live window
+   (disposed of, or its window closed) gives paramErr. */
 OSStatus OxaRenderControlToPNG(ControlRef control, const char *path, UInt32 scale);
 
 #ifdef __cplusplus
