@@ -29,14 +29,12 @@ constexpr long Length(const char *pattern)
   return static_cast<long>(std::char_traits<char>::length(pattern));
 }
 
-// Each marker's failure table is built once, not once per block.
+// Each marker's failure table is built once, not once per block (the three
+// named features build theirs once per search).
 const KMPModel k2UPShowpageModel(k2UPShowpage, Length(k2UPShowpage));
 const KMPModel kBeginFeatureModel(kBeginFeature, Length(kBeginFeature));
 const KMPModel kEndFeatureModel(kEndFeature, Length(kEndFeature));
 const KMPModel kEndSetupModel(kEndSetup, Length(kEndSetup));
-const KMPModel kBeginDuplexFeatureModel(kBeginDuplexFeature, Length(kBeginDuplexFeature));
-const KMPModel kBeginMediaTypeFeatureModel(kBeginMediaTypeFeature, Length(kBeginMediaTypeFeature));
-const KMPModel kBeginPageSizeFeatureModel(kBeginPageSizeFeature, Length(kBeginPageSizeFeature));
 const KMPModel kPageModel(kPage, Length(kPage));
 const KMPModel kTrailerModel(kTrailer, Length(kTrailer));
 
