@@ -83,7 +83,7 @@ enum {
   kMaxAddressLength = 64 /* one address, leading spaces included */
 };
 
-/* A file cannot be opened, read or written (preferences file, side file). */
+/* The side file cannot be written. */
 enum { kOxaDestinationFileErr = -9634 };
 
 /* Given to the PIN field when the user accepts a bad PIN. */

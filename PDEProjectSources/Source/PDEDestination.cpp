@@ -223,6 +223,9 @@ OSStatus OxaSetInterfaceControlsForDestination(OxaContext inoutContext)
   tabInfo.version = kControlTabInfoVersionZero;
   tabInfo.iconSuiteID = 0;
 
+  // A tab whose controls were not all found is left as the nib made it.
+  if (!OxaDestinationControlsExist(customContext))
+    return noErr;
   OSStatus status = GetLocalizedPascalString("Destination", false, tabInfo.name);
   if (status == noErr)
     status = SetControlData(customContext->tabControl, static_cast<ControlPartCode>(OxaDestinationTabNumber(customContext)),
@@ -233,7 +236,6 @@ OSStatus OxaSetInterfaceControlsForDestination(OxaContext inoutContext)
     status = OxaSetInterfaceControlsForEmailNotification(inoutContext);
   if (status == noErr)
     status = OxaSetInterfaceControlsForDestinationToDefaults(inoutContext);
-  OxaDebugMessage("OxaSetInterfaceControlsForDestination", status);
   // The dialog opens even when the tab could not be filled.
   return noErr;
 }
@@ -318,7 +320,8 @@ OSStatus OxaAdjustDestinationControls(OxaContext inoutContext)
   Rect anchor;
   Rect tabs;
 
-  if (customContext->controls.itemText[0] == nullptr || customContext->tabControl == nullptr)
+  if (customContext->controls.itemText[0] == nullptr || customContext->tabControl == nullptr ||
+      !OxaDestinationControlsExist(customContext))
     return noErr;
   GetControlBounds(customContext->controls.itemText[0], &anchor);
   GetControlBounds(customContext->tabControl, &tabs);
@@ -489,11 +492,11 @@ OSStatus SaveUserNamesAndAddress(OxaContext inoutContext, Boolean saveUserName)
     CFDictionarySetValue(dictionary, saveUserName ? CFSTR(kUserNamesKey) : CFSTR(kEmailAddressesKey), list);
     xmlData = CFPropertyListCreateXMLData(kCFAllocatorDefault, dictionary);
     if (xmlData == nullptr) {
-      status = kOxaDestinationFileErr;
+      status = kOxaPreferencesFileErr;
     } else {
       SInt32 errorCode = 0;
       if (!CFURLWriteDataAndPropertiesToResource(url, xmlData, nullptr, &errorCode))
-        status = errorCode != noErr ? errorCode : kOxaDestinationFileErr;
+        status = errorCode != noErr ? errorCode : kOxaPreferencesFileErr;
     }
   }
 
