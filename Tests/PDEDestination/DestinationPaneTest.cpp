@@ -16,6 +16,16 @@
 
 namespace {
 
+// The bounds (left, top, right, bottom) of a named control in pdehost's dump.
+std::vector<int> DumpedBounds(const std::string &dump, const std::string &name) {
+  size_t at = dump.find("\"" + name + "\"");
+  size_t b = dump.find("bounds=", at);
+  int left = 0, top = 0, right = 0, bottom = 0;
+  if (at != std::string::npos && b != std::string::npos)
+    sscanf(dump.c_str() + b, "bounds=%d,%d,%d,%d", &left, &top, &right, &bottom);
+  return std::vector<int>{left, top, right, bottom};
+}
+
 const std::string kDeliveries8 =
     "\"Print now\" \"Print one copy and hold job\" \"Hold job until you enter PIN\" \"Print later\" "
     "\"Print now and save\" \"Save\" \"Print now and archive to Document Server\" \"Archive to Document Server\"";
@@ -73,15 +83,9 @@ TEST(DestinationPane, ShowsItsTextsMenusAndDefaultsForEachModel) {
 
 // Labels in a column, fields after the widest label, both "Add" buttons alike at the right, "Defaults" below.
 TEST(DestinationPane, LaysOutItsControlsFromTheirTexts) {
-  RunResult r = RunPdehost("4860", "tab 4\n", {"--dump"});
+  RunResult r = RunPdehost("4860", "tab 4\n", {"--dump"}, {"LANG=en_US"});
   ASSERT_EQ(r.status, 0) << Describe(r);
-  auto bounds = [&](const std::string &name) {
-    size_t at = r.out.find("\"" + name + "\"");
-    size_t b = r.out.find("bounds=", at);
-    int left = 0, top = 0, right = 0, bottom = 0;
-    sscanf(r.out.c_str() + b, "bounds=%d,%d,%d,%d", &left, &top, &right, &bottom);
-    return std::vector<int>{left, top, right, bottom};
-  };
+  auto bounds = [&](const std::string &name) { return DumpedBounds(r.out, name); };
   auto userAdd = bounds("dest.username.add"), addressAdd = bounds("mail.address.add");
   EXPECT_EQ(userAdd[0], addressAdd[0]);
   EXPECT_EQ(userAdd[2], addressAdd[2]);
@@ -98,6 +102,17 @@ TEST(DestinationPane, LaysOutItsControlsFromTheirTexts) {
   auto defaults = bounds("dest.defaults"), group = bounds("mail.group");
   EXPECT_GT(defaults[1], group[3]);
   EXPECT_EQ(defaults[2], userAdd[2]);
+
+  // A longer "Add" widens both buttons alike and narrows what stands to their left.
+  RunResult german = RunPdehost("4860", "tab 4\n", {"--dump"}, {"LANG=de_DE"});
+  ASSERT_EQ(german.status, 0) << Describe(german);
+  auto germanUserAdd = DumpedBounds(german.out, "dest.username.add");
+  auto germanAddressAdd = DumpedBounds(german.out, "mail.address.add");
+  EXPECT_GT(germanUserAdd[2] - germanUserAdd[0], 75);
+  EXPECT_EQ(germanUserAdd[2] - germanUserAdd[0], germanAddressAdd[2] - germanAddressAdd[0]);
+  EXPECT_EQ(germanUserAdd[2], userAdd[2]);
+  EXPECT_LT(germanUserAdd[0], userAdd[0]);
+  EXPECT_LT(DumpedBounds(german.out, "mail.type")[2], bounds("mail.type")[2]);
 }
 
 TEST(DestinationPane, DeliveryEnablesThePINAndTypeTheAddress) {
