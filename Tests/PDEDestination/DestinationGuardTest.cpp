@@ -184,3 +184,28 @@ TEST(DestinationGuard, AddWindowClosesWithTheDialog) {
   EXPECT_EQ(r.err.find("left a window open"), std::string::npos) << Describe(r);
   EXPECT_FALSE(FileExists(kPreferencesFile));
 }
+
+// Focus moves to the PIN field, the delivery popup or "Defaults" skip the PIN check; to the type popup, the
+// address popup, the address "Add" button or "Defaults" the address check. Any other one checks.
+TEST(DestinationGuard, FocusMovesThatPassWithoutACheck) {
+  RunResult r = RunPdehost("4860",
+                           "tab 4\n"
+                           "select dest.delivery 3\n"
+                           "focus dest.pin\nfocus dest.delivery\nfocus dest.defaults\nfocus dest.pin\n"
+                           "expect alerts 0\n"
+                           "answer 1\n"
+                           "focus dest.username\n"
+                           "expect alert \"The PIN '' is not valid.\"\n"
+                           "expect dest.pin text \"3861\"\n"
+                           "expect dest.username focused yes\n"
+                           "select mail.type 2\n"
+                           "focus mail.type\nfocus mail.address.add\nfocus dest.defaults\n"
+                           "expect alerts 1\n"
+                           "answer 1\n"
+                           "focus dest.jobname\n"
+                           "expect alert \"The e-mail address '' is not valid.\"\n"
+                           "expect mail.type value 1\n"
+                           "expect dest.jobname focused yes\n"
+                           "expect alerts 2\n");
+  EXPECT_EQ(r.status, 0) << Describe(r);
+}
