@@ -9,19 +9,6 @@
 
 #include "FuzzSupport.h"
 
-namespace {
-
-bool IsUTF8(const uint8_t *bytes, size_t size)
-{
-  CFStringRef text = CFStringCreateWithBytes(nullptr, bytes, static_cast<CFIndex>(size), kCFStringEncodingUTF8, false);
-  if (text == nullptr)
-    return false;
-  CFRelease(text);
-  return true;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
   if (size == 0)
@@ -35,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Known fault, reported (known/FuzzPropertyList): a reason that quotes
     // bytes of the input that are not UTF-8 cannot be made. Until that is
     // mended, only a UTF-8 document must get its reason (unless strict).
-    if (error == nullptr && (OxaFuzz::Strict() || IsUTF8(data + 1, size - 1)))
+    if (error == nullptr && (OxaFuzz::Strict() || OxaFuzz::IsUTF8(std::string_view(reinterpret_cast<const char *>(data + 1), size - 1))))
       OxaFuzz::Fail("a failed read gave no reason");
     if (error != nullptr)
       CFRelease(error);
