@@ -19,13 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   CFPropertyListRef plist = CFPropertyListCreateFromXMLData(nullptr, xml, mutability, &error);
   CFRelease(xml);
   if (plist == nullptr) {
-    // Known fault, reported (known/FuzzPropertyList): a reason that quotes
-    // bytes of the input that are not UTF-8 cannot be made. Until that is
-    // mended, only a UTF-8 document must get its reason (unless strict).
-    if (error == nullptr && (OxaFuzz::Strict() || OxaFuzz::IsUTF8(std::string_view(reinterpret_cast<const char *>(data + 1), size - 1))))
+    if (error == nullptr)
       OxaFuzz::Fail("a failed read gave no reason");
-    if (error != nullptr)
-      CFRelease(error);
+    CFRelease(error);
     return 0;
   }
   if (error != nullptr)
