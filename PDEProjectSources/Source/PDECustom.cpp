@@ -32,67 +32,6 @@ enum { kBookletGroupPosition = 9 };
 #define kSummaryIndentation "      "
 enum { kSummaryTitleMaxLength = 256, kSummaryTextMaxLength = 25, kSummaryTextCutLength = 22 };
 
-// Waiting for the booklet, custom media type and destination panes' work: their steps do nothing until their
-// modules define them.
-__attribute__((weak)) OSStatus OxaEmbedBookletControls(OxaCustomContext /*customContext*/)
-{
-  return noErr;
-}
-
-__attribute__((weak)) OSStatus OxaSetInterfaceControlsForBooklet(OxaContext /*context*/)
-{
-  return noErr;
-}
-
-__attribute__((weak)) OSStatus OxaAdjustBookletControls(OxaContext /*context*/)
-{
-  return noErr;
-}
-
-__attribute__((weak)) OSStatus OxaGetSummaryTextForBooklet(OxaCustomContext /*inContext*/,
-                                                           CFMutableArrayRef /*outTitleArray*/,
-                                                           CFMutableArrayRef /*outValueArray*/)
-{
-  return noErr;
-}
-
-__attribute__((weak)) OSStatus OxaEmbedCustomMediaTypeControls(OxaCustomContext /*customContext*/)
-{
-  return noErr;
-}
-
-__attribute__((weak)) OSStatus OxaSetInterfaceControlsForCustomMediaType(OxaContext /*context*/)
-{
-  return noErr;
-}
-
-__attribute__((weak)) OSStatus OxaAdjustCustomMediaTypeControls(OxaContext /*context*/)
-{
-  return noErr;
-}
-
-__attribute__((weak)) OSStatus OxaEmbedDestinationControls(OxaCustomContext /*customContext*/)
-{
-  return noErr;
-}
-
-__attribute__((weak)) OSStatus OxaSetInterfaceControlsForDestination(OxaContext /*context*/)
-{
-  return noErr;
-}
-
-__attribute__((weak)) OSStatus OxaAdjustDestinationControls(OxaContext /*context*/)
-{
-  return noErr;
-}
-
-__attribute__((weak)) OSStatus OxaGetSummaryTextForDestination(OxaCustomContext /*inContext*/,
-                                                               CFMutableArrayRef /*outTitleArray*/,
-                                                               CFMutableArrayRef /*outValueArray*/)
-{
-  return noErr;
-}
-
 static Boolean OxaIsSystem102OrLater(OxaCustomContext customContext)
 {
   return customContext->printerInfo.macOSXversion > 0x101F;
@@ -628,9 +567,11 @@ OSStatus OxaGetSummaryText(OxaCustomContext inContext, CFMutableArrayRef outTitl
   for (SInt32 slot = 0; slot < kNumberOfMainKeywords; slot++) {
     if (slot == kIndexResolution && !inContext->printerInfo.isTavrinQuessel)
       continue;
-    // The booklet's lines stand where collate, which has no control, would.
+    // The booklet's lines stand where collate, which has no control, would; a booklet group that was not
+    // built (an initialisation that stopped part way) has none.
     if (slot == kIndexCollate) {
-      if (inContext->printerInfo.isTavrinQuessel && system102) {
+      if (inContext->printerInfo.isTavrinQuessel && system102 &&
+          inContext->controls.itemBooklet[kIndexBookletLayout] != nullptr) {
         status = OxaGetSummaryTextForBooklet(inContext, outTitleArray, outValueArray);
         if (status != noErr)
           return status;

@@ -16,10 +16,19 @@ static Boolean OxaIsSystem102OrLater(OxaCustomContext customContext)
   return customContext->printerInfo.macOSXversion > 0x101F;
 }
 
-// The media type slot belongs to the custom media type synchronisation where that tab exists.
-static Boolean OxaMediaTypeSyncedWithCustomTypes(OxaCustomContext customContext)
+// Whether the tabs that only some printers have were built: an initialisation that stopped part way leaves
+// them without controls, and they are then synchronised as on a printer without them.
+static Boolean OxaBookletAndCustomMediaTypeTabsBuilt(OxaCustomContext customContext)
 {
-  return customContext->printerInfo.isTavrinQuessel && OxaIsSystem102OrLater(customContext);
+  return customContext->printerInfo.isTavrinQuessel && OxaIsSystem102OrLater(customContext) &&
+         customContext->controls.itemBooklet[kIndexBookletLayout] != nullptr &&
+         customContext->controls.itemCustomMediaType[kIndexCustomMediaTypeList] != nullptr;
+}
+
+static Boolean OxaDestinationTabBuilt(OxaCustomContext customContext)
+{
+  return customContext->printerInfo.isTCPIPPrinter && OxaIsSystem102OrLater(customContext) &&
+         customContext->controls.itemSendAndSave[kIndexSendAndSaveJobNameEdit] != nullptr;
 }
 
 // Whether the slot takes part in the synchronisation of the option controls: it has a control that was built
@@ -28,7 +37,8 @@ static Boolean OxaSlotIsSynced(OxaCustomContext customContext, SInt32 slot)
 {
   if (slot == kIndexResolution && !customContext->printerInfo.isTavrinQuessel)
     return false;
-  if (slot == kIndexMediaType && OxaMediaTypeSyncedWithCustomTypes(customContext))
+  // The media type belongs to the custom media type synchronisation where that tab exists.
+  if (slot == kIndexMediaType && OxaBookletAndCustomMediaTypeTabsBuilt(customContext))
     return false;
   if (customContext->ppdInfo.item[slot] == nullptr || CFArrayGetCount(customContext->ppdInfo.item[slot]) == 0)
     return false;
@@ -153,8 +163,6 @@ OSStatus OxaSyncPaneFromTicket(OxaCustomContext customContext, PMPrintSession se
 {
   OSStatus status = noErr;
   PMTicketRef ticket = 0;
-  Boolean system102 = OxaIsSystem102OrLater(customContext);
-  OxaPrinterInfo *printerInfo = &customContext->printerInfo;
 
   if (OxaGetTicket(session, CFSTR(kPMSessionPrintSettingsTicketKey), &ticket) != noErr) {
     OxaDebugMessage("OxaSyncPane", kOxaTicketErr);
@@ -164,24 +172,24 @@ OSStatus OxaSyncPaneFromTicket(OxaCustomContext customContext, PMPrintSession se
   status = OxaGetPrivateDictionary(customContext, ticket);
   if (status == noErr) {
     status = OxaSyncPanePPDControlsFromTicket(customContext);
-    if (status == noErr && printerInfo->isTavrinQuessel && system102) {
+    if (status == noErr && OxaBookletAndCustomMediaTypeTabsBuilt(customContext)) {
       status = OxaSyncPaneBookletControlsFromTicket(customContext);
       if (status == noErr)
         status = OxaSyncPaneCustomMediaTypeControlsFromTicket(customContext);
     }
-    if (status == noErr && printerInfo->isTCPIPPrinter && system102)
+    if (status == noErr && OxaDestinationTabBuilt(customContext))
       status = OxaSyncPaneDestinationControlsFromTicket(customContext);
   } else {
     // A printer used for the first time shows the PPD's defaults.
     status = noErr;
     for (SInt32 slot = 0; slot < kNumberOfMainKeywords && status == noErr; slot++)
       status = OxaSyncPanePPDControlsFromTicketSetDefault(customContext, slot);
-    if (status == noErr && printerInfo->isTavrinQuessel && system102) {
+    if (status == noErr && OxaBookletAndCustomMediaTypeTabsBuilt(customContext)) {
       status = OxaSyncPaneBookletControlsFromTicketSetDefaults(customContext);
       if (status == noErr)
         status = OxaSyncPaneCustomMediaTypeControlsFromTicketSetDefaults(customContext);
     }
-    if (status == noErr && printerInfo->isTCPIPPrinter && system102)
+    if (status == noErr && OxaDestinationTabBuilt(customContext))
       status = OxaSyncPaneDestinationControlsFromTicketSetDefaults(customContext);
   }
 
@@ -266,7 +274,7 @@ OSStatus OxaSyncTicketFromPane(OxaCustomContext customContext, PMPrintSession se
                                                              : CFSTR(kOxaQuorvellaIsTCPIPPrinterNo),
                                  false);
   if (status == noErr && system102) {
-    if (printerInfo->isTavrinQuessel) {
+    if (OxaBookletAndCustomMediaTypeTabsBuilt(customContext)) {
       status = OxaSyncTicketFromPaneBookletControls(customContext, ticket);
       if (status == noErr)
         status = OxaSyncTicketFromPaneCustomMediaTypeControls(customContext, ticket);
@@ -277,7 +285,7 @@ OSStatus OxaSyncTicketFromPane(OxaCustomContext customContext, PMPrintSession se
     }
   }
   if (status == noErr && system102) {
-    if (printerInfo->isTCPIPPrinter)
+    if (OxaDestinationTabBuilt(customContext))
       status = OxaSyncTicketFromPaneDestinationControls(customContext, ticket);
     else
       status = OxaSyncTicketFromPaneDestinationControlsSetDefaults(customContext, ticket);
