@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 #include "PDECoreTestSupport.h"
 
@@ -182,8 +183,8 @@ TEST_F(PDEPlugInTest, EveryEntryPointGivesBackWhatItMade) {
   PlugInIntf *extension = QueryExtension();
   ASSERT_NE(extension, nullptr);
   const PlugInIntfVTable *table = extension->vtable;
-  TestSession session(PrinterDescription{});
-  CFIndex beforePrologue = OxaCFLiveObjectCount();
+  CFIndex beforeSession = OxaCFLiveObjectCount();
+  auto session = std::make_unique<TestSession>(PrinterDescription{});
 
   PMPDEContext context = nullptr;
   OSType creator;
@@ -193,14 +194,15 @@ TEST_F(PDEPlugInTest, EveryEntryPointGivesBackWhatItMade) {
   UInt32 maxV;
   ASSERT_EQ(table->Prologue(&context, &creator, &kind, &title, &maxH, &maxV), noErr);
   PMPDEFlags flags = 99;
-  ASSERT_EQ(table->Initialize(context, &flags, nullptr, nullptr, session.session()), noErr);
+  ASSERT_EQ(table->Initialize(context, &flags, nullptr, nullptr, session->session()), noErr);
   EXPECT_EQ(flags, kPMPDENoFlags);
 
-  // What the context holds now stays; nothing else may pile up.
-  CFIndex afterInitialize = OxaCFLiveObjectCount();
-  for (int round = 0; round < 2; round++) {
-    EXPECT_EQ(table->Sync(context, session.session(), true), noErr);
-    EXPECT_EQ(table->Sync(context, session.session(), false), noErr);
+  // What the context holds, and the settings the first synchronisations store in the ticket, stay; nothing
+  // else may pile up.
+  CFIndex afterFirstRounds = 0;
+  for (int round = 0; round < 4; round++) {
+    EXPECT_EQ(table->Sync(context, session->session(), true), noErr);
+    EXPECT_EQ(table->Sync(context, session->session(), false), noErr);
     CFArrayRef titles = nullptr;
     CFArrayRef values = nullptr;
     EXPECT_EQ(table->GetSummaryText(context, &titles, &values), noErr);
@@ -210,11 +212,16 @@ TEST_F(PDEPlugInTest, EveryEntryPointGivesBackWhatItMade) {
     CFRelease(values);
     (void)table->Open(context);
     EXPECT_EQ(table->Close(context), noErr);
-    EXPECT_EQ(OxaCFLiveObjectCount(), afterInitialize) << "round " << round;
+    if (round == 1) {
+      afterFirstRounds = OxaCFLiveObjectCount();
+    } else if (round > 1) {
+      EXPECT_EQ(OxaCFLiveObjectCount(), afterFirstRounds) << "round " << round;
+    }
   }
 
   EXPECT_EQ(table->Terminate(context, noErr), noErr);
-  EXPECT_EQ(OxaCFLiveObjectCount(), beforePrologue);
+  session.reset();
+  EXPECT_EQ(OxaCFLiveObjectCount(), beforeSession);
   EXPECT_EQ(lpstat.TemporaryFilesListing(), "");
   ReleaseExtension(extension);
 }
