@@ -99,7 +99,8 @@ TEST(OptionsPaneDialog, HidesTheOptionsThePPDDoesNotOffer)
                             "select staple 3\n"
                             "tab 2\nexpect mediatype visible no\nexpect edgetoedge visible no\nprint\n");
   ASSERT_EQ(r.status, 0) << r.Describe();
-  EXPECT_EQ(r.out, "      Staple: Top Right\n      Hole Punch: None\n      Output Tray: Upper Tray\n");
+  EXPECT_EQ(r.out, "      Staple: Top Right\n      Hole Punch: None\n      Output Tray: Upper Tray\n"
+                   "      Booklet:\n            Layout: Off\n            Maintain input size: Off\n");
   auto options = ReadOptions(box.File("options"));
   EXPECT_EQ(options["StapleLocation"], "TopRightPortrait");
   EXPECT_EQ(options.count("Jog"), 0u);
