@@ -133,6 +133,8 @@ OSStatus OxaEmbedControl(WindowRef inNibWindow, ControlRef inoutUserPane, const 
   Rect controlBounds;
 
   *outControl = nullptr;
+  if (inoutUserPane == nullptr)
+    return paramErr;
   status = GetControlByID(inNibWindow, inControlID, &control);
   if (status == noErr)
     status = GetWindowBounds(inNibWindow, kWindowContentRgn, &windowBounds);
