@@ -159,10 +159,7 @@ TEST(OptionsPaneSync, PrintWritesThePPDChoicesAndTheConnection)
     auto options = ReadOptions(box.File("options"));
     EXPECT_EQ(options["StapleLocation"], "DualLeftPortrait");
     EXPECT_EQ(options["OutputBin"], "Lower");
-    // On the models with custom media types the media type is the custom media type tab's to write.
-    if (std::string(c.model) != "4860" || std::string(c.system) != "10.2.8") {
-      EXPECT_EQ(options["MediaType"], "Thick");
-    }
+    EXPECT_EQ(options["MediaType"], "Thick");
     EXPECT_EQ(options["OutputMode"], "Draft");
     EXPECT_EQ(options["EdgeToEdge"], "True");
     if (c.tcpip != nullptr) {

@@ -46,6 +46,46 @@ TEST(SummaryText, ListsTheOptionGroupsWithTheirChoicesIndented)
                    "      Edge-to-Edge Printing: On\n");
 }
 
+// With every tab: the booklet's lines under the first group, the destination's last, free texts cut to 25
+// characters; before 10.2 neither.
+TEST(SummaryText, PutsTheBookletAndDestinationLinesInTheirPlaces)
+{
+  PdehostSandbox box;
+  PdehostResult r = box.Run({"--ppd", ModelPPD("4860"), "--connection", "lpd", "--summary"},
+                            "select booklet.layout 2\ntab 4\nselectall dest.jobname\n"
+                            "type dest.jobname \"Annual report 2026 draft B\"\n");
+  ASSERT_EQ(r.status, 0) << r.Describe();
+  EXPECT_EQ(r.out, "Finishing Options:\n"
+                   "      Staple: None\n"
+                   "      Hole Punch: None\n"
+                   "      Output Tray: Upper Tray\n"
+                   "      Offset Stacking: Off\n"
+                   "      Booklet:\n"
+                   "            Layout: Left to right\n"
+                   "            Maintain input size: Off\n"
+                   "Paper and Quality:\n"
+                   "      Media Type: Plain\n"
+                   "      Resolution: 600 dpi\n"
+                   "      Print Quality: Normal\n"
+                   "      Halftone: Automatic\n"
+                   "      Edge-to-Edge Printing: Off\n"
+                   "Destination:\n"
+                   "      Job name: Annual report 2026 dra...\n"
+                   "      User name: tester\n"
+                   "      Delivery: Print now\n"
+                   "      PIN:\n"
+                   "      Email Notification:\n"
+                   "            Type: None\n"
+                   "            Address:\n"
+                   "            Message:\n");
+
+  r = box.Run({"--ppd", ModelPPD("4860"), "--connection", "lpd", "--system", "10.1.5", "--summary"});
+  ASSERT_EQ(r.status, 0) << r.Describe();
+  EXPECT_EQ(r.out.find("Booklet"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Destination"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("      Edge-to-Edge Printing: Off\n"), std::string::npos) << r.out;
+}
+
 class SummaryHelpers : public ::testing::Test {
  protected:
   void SetUp() override { liveObjects_ = OxaCFLiveObjectCount(); }
@@ -138,6 +178,7 @@ TEST(EmbedControl, CentresTheNibsControlInALargerUserPane)
   EXPECT_EQ(parent, userPane);
   EXPECT_TRUE(IsControlVisible(tabs));
 
+  EXPECT_EQ(OxaEmbedControl(nibWindow, nullptr, &id, &embedded), paramErr);
   const ControlID missing = {kOxaCreator, 1};
   EXPECT_NE(OxaEmbedControl(nibWindow, userPane, &missing, &embedded), noErr);
   EXPECT_EQ(embedded, nullptr);
