@@ -49,11 +49,9 @@ TEST(OptionsPaneEndToEnd, PrintedChoicesReachThePrinterThroughTheFilter)
     ASSERT_EQ(r.status, 0) << r.Describe();
     std::string options = ReadFile(box.File("options"));
     options.erase(options.find_last_not_of('\n') + 1);
+    // Print has left the side file for the filter.
     struct stat sideFile;
-    if (ReadOptions(box.File("options")).count(kOxaQuorvellaLayoutOption) == 0 ||
-        ReadOptions(box.File("options")).count(kOxaQuorvellaDestinationDeliveryOption) == 0 ||
-        stat(kPDEDestinationFilePath, &sideFile) != 0)
-      GTEST_SKIP() << "the booklet and destination settings are not written on Print yet: " << options;
+    ASSERT_EQ(stat(kPDEDestinationFilePath, &sideFile), 0);
 
     std::ofstream(box.File("job.ps")) << kJob;
     std::string pstops = "PPD=" + Quoted(ModelPPD(c.model)) + " " CUPS_PSTOPS_PATH " 7 tester report 1 " +
