@@ -376,6 +376,10 @@ OSStatus OxaGetSummaryTextForBooklet(OxaCustomContext inContext, CFMutableArrayR
 {
   OSStatus status = noErr;
   ControlRef *booklet = inContext->controls.itemBooklet;
+  // A pane that was not built has no booklet to describe.
+  if (booklet[kIndexBookletLayout] == nullptr || booklet[kIndexBookletMaintain] == nullptr ||
+      inContext->menu.layout == nullptr)
+    return noErr;
   CFStringRef title = CopyLocalizedText(CFSTR("Booklet"));
 
   status = title != nullptr ? AppendValuesToSummaryArrays(title, 1, nullptr, outTitleArray, outValueArray)
