@@ -79,10 +79,9 @@ OSStatus GetPreferecesFileNameCString(char *preferencesFileName)
   return status;
 }
 
-// The preferences file's URL; null when its path cannot be built.
-static CFURLRef CreatePreferencesFileURL(void)
+// The preferences file's URL, and its path into a 256-byte buffer; null when the path cannot be built.
+static CFURLRef CreatePreferencesFileURL(char *path)
 {
-  char path[256];
   CFURLRef url = nullptr;
   if (GetPreferecesFileNameCString(path) == noErr) {
     CFStringRef pathString = CFStringCreateWithCString(kCFAllocatorDefault, path, CFStringGetSystemEncoding());
@@ -94,13 +93,16 @@ static CFURLRef CreatePreferencesFileURL(void)
   return url;
 }
 
-// The file's root dictionary, or null when the file is missing, unreadable or holds no dictionary.
-static CFPropertyListRef CreatePreferencesDictionary(CFURLRef url)
+// The file's root dictionary, or null when the file is missing, unreadable or holds no dictionary. Only a
+// regular file is read: a pipe put at the path would otherwise hold the dialog up.
+static CFPropertyListRef CreatePreferencesDictionary(CFURLRef url, const char *path)
 {
   CFDataRef data = nullptr;
   CFPropertyListRef plist = nullptr;
   SInt32 errorCode = 0;
-  if (CFURLCreateDataAndPropertiesFromResource(kCFAllocatorDefault, url, &data, nullptr, nullptr, &errorCode) &&
+  struct stat info;
+  if (stat(path, &info) == 0 && S_ISREG(info.st_mode) &&
+      CFURLCreateDataAndPropertiesFromResource(kCFAllocatorDefault, url, &data, nullptr, nullptr, &errorCode) &&
       data != nullptr) {
     CFStringRef errorString = nullptr;
     plist = CFPropertyListCreateFromXMLData(kCFAllocatorDefault, data, kCFPropertyListMutableContainersAndLeaves,
@@ -121,14 +123,15 @@ OSStatus LoadCustomMediaTypes(OxaContext context)
 {
   OSStatus status = noErr;
   OxaCustomMediaTypeInfo *info = &context->customContext->printerInfo.customMediaTypeInfo;
-  CFURLRef url = CreatePreferencesFileURL();
+  char path[256];
+  CFURLRef url = CreatePreferencesFileURL(path);
   CFPropertyListRef dictionary = nullptr;
   CFTypeRef names = nullptr;
 
   if (url == nullptr)
     status = memFullErr;
   if (status == noErr) {
-    dictionary = CreatePreferencesDictionary(url);
+    dictionary = CreatePreferencesDictionary(url, path);
     if (dictionary != nullptr)
       names = CFDictionaryGetValue(static_cast<CFDictionaryRef>(dictionary), CFSTR(kCustomMediaTypesKey));
     if (names == nullptr || CFGetTypeID(names) != CFArrayGetTypeID())
@@ -173,13 +176,14 @@ OSStatus SaveCustomMediaTypes(OxaContext context)
   CFMutableArrayRef names = context->customContext->printerInfo.customMediaTypeInfo.arrayList;
   CFMutableDictionaryRef dictionary = nullptr;
   CFDataRef xmlData = nullptr;
-  CFURLRef url = CreatePreferencesFileURL();
+  char path[256];
+  CFURLRef url = CreatePreferencesFileURL(path);
 
   if (url == nullptr || names == nullptr)
     status = memFullErr;
   // The file's other keys (the destination's lists) are written back as they were.
   if (status == noErr) {
-    CFPropertyListRef stored = CreatePreferencesDictionary(url);
+    CFPropertyListRef stored = CreatePreferencesDictionary(url, path);
     dictionary = stored != nullptr
                      ? CFDictionaryCreateMutableCopy(kCFAllocatorDefault, 0, static_cast<CFDictionaryRef>(stored))
                      : CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks,

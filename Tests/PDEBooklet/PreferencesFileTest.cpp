@@ -9,6 +9,8 @@
 
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -184,6 +186,26 @@ TEST_F(PreferencesFileTest, ADamagedFileGivesAnEmptyListAndIsReplacedByTheNextSa
   Append("Gold");
   ASSERT_EQ(SaveCustomMediaTypes(context_), noErr);
   EXPECT_EQ(StoredNames(StoredDictionary().get(), "Custom Media Types"), (std::vector<std::string>{"Gold"}));
+}
+
+TEST_F(PreferencesFileTest, APipeAtThePathGivesAnEmptyListWithoutHoldingTheDialogUp) {
+  REQUIRE_FAKE_USER();
+  WritePreferences("");
+  unlink(PreferencesPath().c_str());
+  ASSERT_EQ(mkfifo(PreferencesPath().c_str(), 0600), 0);
+  pid_t loader = fork();
+  if (loader == 0)
+    _exit(LoadCustomMediaTypes(context_) == noErr && Names().empty() ? 0 : 1);
+  int status = 0;
+  pid_t ended = 0;
+  for (int wait = 0; wait < 500 && (ended = waitpid(loader, &status, WNOHANG)) == 0; wait++)
+    usleep(10000);
+  if (ended == 0) {
+    kill(loader, SIGKILL);
+    waitpid(loader, &status, 0);
+  }
+  EXPECT_EQ(ended, loader) << "loading blocked on the pipe";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST_F(PreferencesFileTest, WithoutAnEntryForTheUserLoadingGivesAnEmptyListAndSavingFails) {
