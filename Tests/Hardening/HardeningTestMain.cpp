@@ -1,22 +1,17 @@
-// The hardening tests run in a mount namespace of their own with a private
-// tmpfs on /tmp: the filter's side file has a fixed path there, and these
-// tests put links, pipes and directories in its place.
+// The hardening tests put links, pipes and directories in place of the
+// filter's side file, whose path in /tmp is fixed: they run only under
+// Tests/private-tmp, never against the machine's real /tmp.
 #include <gtest/gtest.h>
 
-#include <sched.h>
-#include <sys/mount.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 
 int main(int argc, char **argv)
 {
-  if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-      mount("none", "/tmp", "tmpfs", 0, "mode=1777") != 0) {
-    fprintf(stderr, "HardeningTest: cannot make a private /tmp (%s); run as root\n", strerror(errno));
+  testing::InitGoogleTest(&argc, argv);
+  if (getenv("OXA_PRIVATE_TMP") == nullptr) {
+    fprintf(stderr, "HardeningTest: run it under Tests/private-tmp (a private /tmp); it needs root\n");
     return 1;
   }
-  testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
