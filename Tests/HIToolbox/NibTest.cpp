@@ -114,6 +114,32 @@ TEST(NibErrors, NibsWithMistakesAreRefusedWhenOpened) {
   fs::remove_all(folder.parent_path());
 }
 
+/* A nib whose window holds user panes nested `depth` levels deep. */
+std::string NestedNib(int depth) {
+  std::string xml = R"(<nib><window name="W" frame="0 0 10 10">)";
+  for (int level = 0; level < depth; level++) xml += R"(<control kind="userpane" frame="0 0 1 1">)";
+  for (int level = 0; level < depth; level++) xml += "</control>";
+  return xml + "</window></nib>";
+}
+
+TEST(NibErrors, NestingIsBuiltUpToItsLimitAndRefusedPastIt) {
+  fs::path folder = UniqueTempPath("Nested.nib");
+  fs::create_directories(folder);
+  std::ofstream(folder / "objects.xml") << NestedNib(64);
+  IBNibRef nib = nullptr;
+  ASSERT_EQ(noErr, OxaToolkit::CreateNibReferenceFromFolder(folder.string(), &nib));
+  WindowRef window = nullptr;
+  EXPECT_EQ(noErr, CreateWindowFromNib(nib, CFSTR("W"), &window));
+  if (window) DisposeWindow(window);
+  DisposeNibReference(nib);
+
+  std::ofstream(folder / "objects.xml") << NestedNib(65);
+  nib = reinterpret_cast<IBNibRef>(1);
+  EXPECT_EQ(kIBCarbonRuntimeCantFindNibFile, OxaToolkit::CreateNibReferenceFromFolder(folder.string(), &nib));
+  EXPECT_EQ(nullptr, nib);
+  fs::remove_all(folder.parent_path());
+}
+
 TEST(NibBundle, NibIsFoundInTheBundlesResources) {
   fs::path bundle = UniqueTempPath("NibTest.bundle");
   fs::create_directories(bundle / "Contents" / "Resources");

@@ -10,10 +10,9 @@
 namespace Hardening {
 namespace {
 
-// Known fault, reported: the nib reader recurses once per nesting level
-// without a limit, and some thousands of levels exhaust the stack. Enable
-// this test once the reader bounds the depth.
-TEST(HostileNib, DISABLED_DeeplyNestedControlsDoNotExhaustTheStack)
+// The reader recurses once per nesting level: a hostile depth must be refused
+// before it exhausts the stack.
+TEST(HostileNib, DeeplyNestedControlsDoNotExhaustTheStack)
 {
   const int depth = 100000;
   std::string nib = "<nib><window name=\"W\" frame=\"0 0 10 10\">";
@@ -28,7 +27,7 @@ TEST(HostileNib, DISABLED_DeeplyNestedControlsDoNotExhaustTheStack)
 
   IBNibRef reference = nullptr;
   OSStatus status = OxaToolkit::CreateNibReferenceFromFolder(folder, &reference);
-  EXPECT_TRUE(status == noErr || status == kIBCarbonRuntimeCantFindNibFile) << status;
+  EXPECT_EQ(status, kIBCarbonRuntimeCantFindNibFile);
   if (reference != nullptr)
     DisposeNibReference(reference);
 }

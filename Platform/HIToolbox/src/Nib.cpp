@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <string>
 
 using namespace OxaToolkitInternal;
 using OxaToolkit::ControlKind;
@@ -109,7 +110,16 @@ void CheckAttributes(const pugi::xml_node &node, const std::set<std::string> &al
     if (!allowed.count(a.name())) throw NibError(Where(node) + ": unknown attribute " + a.name());
 }
 
-ControlSpec ReadControl(const pugi::xml_node &node) {
+/* Controls nest far less deep than this in any real pane; the bound keeps a
+   hostile nib from exhausting the stack, since reading, building and freeing
+   the controls each recurse once per level. */
+constexpr int kMaxControlDepth = 64;
+
+/* Reads one control and those it holds; depth is 1 for a window's own controls. */
+ControlSpec ReadControl(const pugi::xml_node &node, int depth) {
+  if (depth > kMaxControlDepth)
+    throw NibError(Where(node) + ": controls nest deeper than " + std::to_string(kMaxControlDepth) +
+                   " levels");
   CheckAttributes(node, {"kind", "name", "signature", "id", "frame", "value", "min", "max", "title", "text",
                          "visible", "enabled", "default"});
   ControlSpec spec;
@@ -145,7 +155,7 @@ ControlSpec ReadControl(const pugi::xml_node &node) {
     if (element == "control") {
       if (spec.kind != ControlKind::UserPane && spec.kind != ControlKind::Tabs && spec.kind != ControlKind::GroupBox)
         throw NibError(Where(child) + ": a " + kind + " cannot hold controls");
-      spec.children.push_back(ReadControl(child));
+      spec.children.push_back(ReadControl(child, depth + 1));
     } else if (element == "item" && spec.kind == ControlKind::PopupButton) {
       CheckAttributes(child, {"title"});
       spec.items.push_back(Text(child, "title"));
@@ -181,7 +191,7 @@ std::vector<WindowSpec> ReadNib(const std::string &path) {
     for (pugi::xml_node child : node.children()) {
       if (child.type() != pugi::node_element) continue;
       if (std::string(child.name()) != "control") throw NibError(Where(child) + ": a window holds only controls");
-      window.controls.push_back(ReadControl(child));
+      window.controls.push_back(ReadControl(child, 1));
     }
     windows.push_back(std::move(window));
   }
