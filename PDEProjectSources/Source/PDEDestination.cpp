@@ -3,6 +3,8 @@
 
 #include "PDEDestination.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -358,10 +360,9 @@ OSStatus OxaAdjustDestinationControls(OxaContext inoutContext)
   return noErr;
 }
 
-// The preferences file's URL; null when the path cannot be built.
-static CFURLRef CreatePreferencesFileURL(void)
+// The preferences file's URL, and its path into a 256-byte buffer; null when the path cannot be built.
+static CFURLRef CreatePreferencesFileURL(char *path)
 {
-  char path[256];
   CFURLRef url = nullptr;
   if (GetPreferecesFileNameCString(path) == noErr) {
     CFStringRef pathString = CFStringCreateWithCString(kCFAllocatorDefault, path, CFStringGetSystemEncoding());
@@ -373,14 +374,16 @@ static CFURLRef CreatePreferencesFileURL(void)
   return url;
 }
 
-// The preferences file's root dictionary, or null when it is missing, unreadable or no dictionary.
-static CFDictionaryRef CreatePreferencesDictionary(CFURLRef url)
+// The preferences file's root dictionary, or null when it is missing, unreadable or no dictionary. Only a
+// regular file is read: a pipe put at the path would otherwise hold the dialog up.
+static CFDictionaryRef CreatePreferencesDictionary(CFURLRef url, const char *path)
 {
   CFDataRef data = nullptr;
   SInt32 errorCode = 0;
   CFPropertyListRef plist = nullptr;
-  if (url != nullptr && CFURLCreateDataAndPropertiesFromResource(kCFAllocatorDefault, url, &data, nullptr, nullptr,
-                                                                 &errorCode) &&
+  struct stat info;
+  if (url != nullptr && stat(path, &info) == 0 && S_ISREG(info.st_mode) &&
+      CFURLCreateDataAndPropertiesFromResource(kCFAllocatorDefault, url, &data, nullptr, nullptr, &errorCode) &&
       data != nullptr) {
     CFStringRef errorString = nullptr;
     plist = CFPropertyListCreateFromXMLData(kCFAllocatorDefault, data, kCFPropertyListMutableContainersAndLeaves,
@@ -426,8 +429,9 @@ OSStatus LoadUserNamesAndAddress(OxaContext inoutContext)
   DeleteMenuItems(userNames, 1, CountMenuItems(userNames));
   DeleteMenuItems(addresses, 1, CountMenuItems(addresses));
 
-  CFURLRef url = CreatePreferencesFileURL();
-  CFDictionaryRef dictionary = CreatePreferencesDictionary(url);
+  char path[256];
+  CFURLRef url = CreatePreferencesFileURL(path);
+  CFDictionaryRef dictionary = CreatePreferencesDictionary(url, path);
   if (!AppendStoredList(dictionary, CFSTR(kUserNamesKey), userNames))
     status = memFullErr;
   (void)AppendStoredList(dictionary, CFSTR(kEmailAddressesKey), addresses);
@@ -462,13 +466,14 @@ OSStatus SaveUserNamesAndAddress(OxaContext inoutContext, Boolean saveUserName)
   CFMutableArrayRef list = nullptr;
   CFDataRef xmlData = nullptr;
 
-  CFURLRef url = CreatePreferencesFileURL();
+  char path[256];
+  CFURLRef url = CreatePreferencesFileURL(path);
   if (url == nullptr)
     status = memFullErr;
 
   // The other keys of the file (custom media types, the other list) are kept as they are.
   if (status == noErr) {
-    CFDictionaryRef stored = CreatePreferencesDictionary(url);
+    CFDictionaryRef stored = CreatePreferencesDictionary(url, path);
     dictionary = stored != nullptr ? CFDictionaryCreateMutableCopy(kCFAllocatorDefault, 0, stored)
                                    : CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks,
                                                                &kCFTypeDictionaryValueCallBacks);

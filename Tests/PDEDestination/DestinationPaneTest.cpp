@@ -228,6 +228,13 @@ TEST(DestinationPane, ListsComeFromThePreferencesFile) {
   WriteFile(kPreferencesFile, "<plist><dict><key>User Names</key>");
   RunResult r = RunPdehost("4860", "tab 4\nexpect dest.username items \"tester\"\n");
   EXPECT_EQ(r.status, 0) << Describe(r);
+  // So does a pipe put in its place, which must not hold the dialog up.
+  unlink(kPreferencesFile);
+  ASSERT_EQ(mkfifo(kPreferencesFile, 0600), 0);
+  WriteFile("/tmp/script", "tab 4\nexpect dest.username items \"tester\"\n");
+  r = ::Run("/usr/bin/timeout", {"30", PDEHOST_PATH, "--bundle", OXA_PDE_BUNDLE, "--ppd", ModelPPD("4860"), "--script",
+                               "/tmp/script"});
+  EXPECT_EQ(r.status, 0) << Describe(r);
 }
 
 // The address window checks the entry: a valid one is kept trimmed and joined by single spaces; an invalid
