@@ -380,14 +380,14 @@ OSStatus OxaSyncTicketFromPaneBookletControls(OxaCustomContext customContext, PM
 {
   OSStatus status = noErr;
   ControlRef *booklet = customContext->controls.itemBooklet;
-  SInt32 layout = GetControlValue(booklet[kIndexBookletLayout]);
-  SInt32 maintain = GetControlValue(booklet[kIndexBookletMaintain]);
   SInt32 canMaintain = kCannotMaintain;
   Str255 paperName = {0};
 
   // Without the booklet controls (a pane built part way) the job is no booklet.
   if (booklet[kIndexBookletLayout] == nullptr || booklet[kIndexBookletMaintain] == nullptr)
     return OxaSyncTicketFromPaneBookletControlsSetDefaults(ticket);
+  SInt32 layout = GetControlValue(booklet[kIndexBookletLayout]);
+  SInt32 maintain = GetControlValue(booklet[kIndexBookletMaintain]);
 
   status = OxaSetNumberInDictionaryAndTicket(customContext, ticket, CFSTR(kOxaQuorvellaLayoutPrivateKey),
                                              CFSTR(kOxaQuorvellaLayoutKey), kCFNumberSInt32Type, &layout);
