@@ -110,6 +110,41 @@ TEST(CFURLAccess, MissingFilesAndDirectoriesAreErrors) {
   EXPECT_EQ(error, kCFURLResourceNotFoundError);
 }
 
+TEST(CFURLAccess, ReadsOnlyRegularFilesOfABoundedSize) {
+  TemporaryDirectory directory;
+  std::filesystem::path regular = directory.path / "regular", pipe = directory.path / "pipe",
+                        endless = directory.path / "endless", large = directory.path / "large",
+                        linked = directory.path / "linked";
+  std::ofstream(regular) << "kept";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", endless);
+  std::filesystem::create_symlink(regular, linked);
+  std::ofstream(large).close();
+  std::filesystem::resize_file(large, 16 * 1024 * 1024 + 1);
+
+  SInt32 error = 0;
+  CFDataRef data = nullptr;
+  ASSERT_TRUE(CFURLCreateDataAndPropertiesFromResource(nullptr, FileURL(linked.string()).get(), &data, nullptr,
+                                                       nullptr, &error));
+  EXPECT_EQ(CFDataGetLength(data), 4);
+  CFRelease(data);
+
+  struct Case {
+    std::filesystem::path path;
+    SInt32 error;
+  } cases[] = {{pipe, kCFURLImproperArgumentsError},
+               {endless, kCFURLImproperArgumentsError},
+               {large, kCFURLUnknownError}};
+  for (const Case &c : cases) {
+    data = reinterpret_cast<CFDataRef>(1);
+    EXPECT_FALSE(CFURLCreateDataAndPropertiesFromResource(nullptr, FileURL(c.path.string()).get(), &data, nullptr,
+                                                          nullptr, &error))
+        << c.path;
+    EXPECT_EQ(data, nullptr) << c.path;
+    EXPECT_EQ(error, c.error) << c.path;
+  }
+}
+
 TEST(CFURLAccess, ReplacesASymlinkInsteadOfWritingThroughIt) {
   TemporaryDirectory directory;
   std::filesystem::path victim = directory.path / "victim", link = directory.path / "link";

@@ -71,11 +71,9 @@ TEST(HostilePreferencesFile, DirectoryAtThePathIsNeitherReadNorReplaced)
   EXPECT_EQ(ListDirectory(preferences).size(), 1u);
 }
 
-// Known fault, reported: the file is opened for reading without O_NONBLOCK
-// and without checking that it is a regular file, so a pipe blocks the
-// dialog until a writer comes. Enable once reading refuses anything but a
-// regular file.
-TEST(HostilePreferencesFile, DISABLED_PipeAtThePathDoesNotBlockTheDialog)
+// Only a regular file is read as preferences: a pipe without a writer must
+// neither block the dialog nor count as a file.
+TEST(HostilePreferencesFile, PipeAtThePathDoesNotBlockTheDialog)
 {
   std::string preferences = MakeTemporaryDirectory() + "/com.Oxa.DeptPrinter.PDE.plist";
   ASSERT_EQ(mkfifo(preferences.c_str(), 0600), 0);

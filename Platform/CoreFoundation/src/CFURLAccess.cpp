@@ -36,7 +36,12 @@ bool Fail(SInt32 *errorCode, SInt32 code) {
   return false;
 }
 
-// Reads the whole of an open file.
+// The most this reads of one file: what it reads are property lists, strings
+// tables and nibs, all far smaller.
+constexpr size_t kMaxResourceLength = 16 * 1024 * 1024;
+
+// Reads the whole of an open file, failing with EFBIG past kMaxResourceLength
+// (the file may grow while it is read, so fstat's size alone is no bound).
 bool ReadAll(int fd, std::vector<UInt8> &bytes, int &error) {
   UInt8 block[65536];
   while (true) {
@@ -47,6 +52,10 @@ bool ReadAll(int fd, std::vector<UInt8> &bytes, int &error) {
       return false;
     }
     if (n == 0) return true;
+    if (bytes.size() + static_cast<size_t>(n) > kMaxResourceLength) {
+      error = EFBIG;
+      return false;
+    }
     bytes.insert(bytes.end(), block, block + n);
   }
 }
@@ -95,15 +104,18 @@ Boolean CFURLCreateDataAndPropertiesFromResource(CFAllocatorRef, CFURLRef url, C
   if (url == nullptr) return Fail(errorCode, kCFURLImproperArgumentsError);
   std::string path = OxaCFURLPath(url, "CFURLCreateDataAndPropertiesFromResource");
   if (resourceData) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Only a regular file is read (a link to one is followed): O_NONBLOCK
+    // keeps a pipe at the path from holding the caller up until a writer
+    // comes, and the check after opening refuses it, a device or a directory.
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return Fail(errorCode, ErrorFor(errno));
     struct stat info;
     std::vector<UInt8> bytes;
     int error = 0;
-    bool isDirectory = fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
-    bool read = !isDirectory && ReadAll(fd, bytes, error);
+    bool isRegular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    bool read = isRegular && ReadAll(fd, bytes, error);
     close(fd);
-    if (isDirectory) return Fail(errorCode, kCFURLImproperArgumentsError);
+    if (!isRegular) return Fail(errorCode, kCFURLImproperArgumentsError);
     if (!read) return Fail(errorCode, ErrorFor(error));
     *resourceData = CFDataCreate(nullptr, bytes.data(), static_cast<CFIndex>(bytes.size()));
   }

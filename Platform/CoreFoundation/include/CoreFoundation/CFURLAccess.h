@@ -32,7 +32,9 @@ CF_EXPORT const CFStringRef kCFURLFilePOSIXMode;
 
 /* Reads the file's bytes into *resourceData (Create rule; pass NULL to skip)
  * and, when properties is not NULL, the desired properties (NULL: all) into
- * *properties (Create rule). A directory's "data" is an error. On failure
+ * *properties (Create rule). Only a regular file's data is read: a directory,
+ * pipe or device is kCFURLImproperArgumentsError, and a file over 16 MB is
+ * kCFURLUnknownError (no caller reads anything near that). On failure
  * returns false, sets the out-parameters to NULL and *errorCode to a
  * CFURLError; on success *errorCode is 0. */
 CF_EXPORT Boolean CFURLCreateDataAndPropertiesFromResource(CFAllocatorRef alloc, CFURLRef url, CFDataRef *resourceData,
