@@ -49,6 +49,8 @@ const char *const kUsage =
     "  --submit FILE          on Print, with --cups: submit FILE to the queue with them\n"
     "  --summary              after the script: the pane's summary, one \"title: value\" line each\n"
     "  --dump                 after the script: the pane's controls, one line each\n"
+    "  --render FILE.png      after the script: a picture of the dialog with the pane, as a\n"
+    "                         person sees it (needs the dialog still open)\n"
     "  --help                 this text\n"
     "\n"
     "Script lines (one each; # starts a comment; strings in double quotes, with \\\" and \\\\):\n"
@@ -135,7 +137,8 @@ bool ParseCommandLine(int argc, const char *const *argv, CommandLine &out, std::
     else if (arg == "--dump") out.dump = true;
     else if (arg == "--script" || arg == "--bundle" || arg == "--ppd" || arg == "--model" || arg == "--queue" ||
              arg == "--connection" || arg == "--system" || arg == "--paper" || arg == "--orientation" ||
-             arg == "--destination" || arg == "--ticket" || arg == "--options-out" || arg == "--submit") {
+             arg == "--destination" || arg == "--ticket" || arg == "--options-out" || arg == "--submit" ||
+             arg == "--render") {
       if (!takeValue()) return false;
       if (value.empty()) {
         error = arg + " needs a value that is not empty";
@@ -150,6 +153,7 @@ bool ParseCommandLine(int argc, const char *const *argv, CommandLine &out, std::
       else if (arg == "--ticket") out.config.ticketFile = value;
       else if (arg == "--options-out") out.config.optionsOut = value;
       else if (arg == "--submit") out.config.submitFile = value;
+      else if (arg == "--render") out.render = value;
       else if (arg == "--connection") {
         if (value != "lpd" && value != "socket" && value != "ipp" && value != "usb") {
           error = "--connection is lpd, socket, ipp or usb, not " + value;
@@ -176,9 +180,6 @@ bool ParseCommandLine(int argc, const char *const *argv, CommandLine &out, std::
         }
         out.config.destination = value == "printer" ? kPMDestinationPrinter : kPMDestinationFile;
       }
-    } else if (arg == "--render") {
-      error = "--render is not available yet";
-      return false;
     } else {
       error = "unknown argument " + arg;
       return false;

@@ -7,6 +7,7 @@
 
 #include <CoreFoundation/CFRef.h>
 #include <CoreServices/Gestalt.h>
+#include <HIToolbox/OxaRender.h>
 #include <HIToolbox/OxaToolkit.h>
 #include <PrintCore/OxaPrintTickets.h>
 
@@ -361,6 +362,14 @@ void DialogHost::WriteSummary() {
 }
 
 void DialogHost::WriteDump() { out_ << OxaToolkit::DumpControl(controls_.userPane); }
+
+void DialogHost::WriteRender(const std::string &path) {
+  // The whole window: controls the pane lays out may reach past the user pane's bounds.
+  OSStatus status = closed_ ? static_cast<OSStatus>(paramErr) : OxaRenderWindowToPNG(controls_.window, path.c_str(), 1);
+  if (status != noErr)
+    Fail("cannot draw the dialog into " + path + " (" + StatusText(status) + ")" +
+         (closed_ ? ": the script closed the dialog" : ""));
+}
 
 void DialogHost::Finish() {
   if (finished_) return;

@@ -84,6 +84,7 @@ int main(int argc, char **argv) {
   host->Run(commands);
   if (line.summary) host->WriteSummary();
   if (line.dump) host->WriteDump();
+  if (!line.render.empty()) host->WriteRender(line.render);
   host->Finish();
   std::cout.flush();
   return host->failures() > 0 ? kExitFailed : 0;

@@ -5,6 +5,7 @@
  */
 #include "PrivateCups.h"
 
+#include <cairo/cairo.h>
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 
@@ -193,7 +194,7 @@ TEST(Pdehost, RefusesUnusableArgumentsWithExitStatus2) {
       {{"--ppd", ppd, "--submit", ppd}, "--submit needs --cups"},
       {{"--cups"}, "--cups needs --queue"},
       {{"--ppd", ppd, "--queue", "my queue", "--bundle", OXA_PPD_DIR}, "cannot be a queue name"},
-      {{"--ppd", ppd, "--render", "pane.png"}, "--render is not available yet"},
+      {{"--ppd", ppd, "--render", ""}, "--render needs a value that is not empty"},
       {{"--ppd", ppd, "--ticket"}, "--ticket needs a value"},
       {{"--ppd", ppd, "--frobnicate"}, "unknown argument --frobnicate"},
       {{"--ppd", ppd, "--bundle", box.File("none.plugin")}, "is not a directory"},
@@ -292,6 +293,59 @@ TEST(Pdehost, ShowsTheTabsOfThePrinterAndSystem) {
       }
     }
   }
+}
+
+/* A picture of each tab of each printer: the window's size, the same for
+   every tab, not blank, and each tab drawn differently. After the script
+   closed the dialog there is nothing to draw, and the run fails. */
+TEST(Pdehost, RendersEveryTabOfEveryPrinter) {
+  SKIP_WITHOUT_PANE();
+  for (const Printer &p : kPrinters) {
+    int tabs = p.bookletAndMediaTypes ? 4 : 3;
+    int width = 0, height = 0;
+    std::vector<std::string> pictures;
+    for (int tab = 1; tab <= tabs; ++tab) {
+      SCOPED_TRACE(std::string(p.model) + " tab " + std::to_string(tab));
+      Sandbox box;
+      Result r = box.Run({"--ppd", PPD(p.model), "--render", box.File("pane.png")}, "tab " + std::to_string(tab) + "\n");
+      ASSERT_EQ(r.status, 0) << Describe(r);
+      cairo_surface_t *image = cairo_image_surface_create_from_png(box.File("pane.png").c_str());
+      ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
+      cairo_surface_flush(image);
+      int w = cairo_image_surface_get_width(image), h = cairo_image_surface_get_height(image);
+      if (tab == 1) {
+        width = w;
+        height = h;
+      }
+      EXPECT_EQ(w, width);
+      EXPECT_EQ(h, height);
+      EXPECT_GE(w, 400);
+      EXPECT_GE(h, 245);
+      const unsigned char *data = cairo_image_surface_get_data(image);
+      int stride = cairo_image_surface_get_stride(image);
+      uint32_t background;
+      memcpy(&background, data, sizeof background);
+      long drawn = 0;
+      std::string pixels;
+      for (int y = 0; y < h; ++y) {
+        pixels.append(reinterpret_cast<const char *>(data + y * stride), 4 * w);
+        for (int x = 0; x < w; ++x) {
+          uint32_t pixel;
+          memcpy(&pixel, data + y * stride + 4 * x, sizeof pixel);
+          drawn += pixel != background;
+        }
+      }
+      EXPECT_GT(drawn, static_cast<long>(w) * h / 20) << "the picture is nearly blank";
+      for (const std::string &other : pictures) EXPECT_NE(pixels, other) << "two tabs drawn alike";
+      pictures.push_back(pixels);
+      cairo_surface_destroy(image);
+    }
+  }
+  Sandbox box;
+  Result r = box.Run({"--ppd", PPD("4860"), "--connection", "usb", "--render", box.File("pane.png")}, "cancel\n");
+  EXPECT_EQ(r.status, 1) << Describe(r);
+  EXPECT_NE(r.err.find("the script closed the dialog"), std::string::npos) << Describe(r);
+  EXPECT_FALSE(Exists(box.File("pane.png")));
 }
 
 /* After the script: the summary the dialog would show, and the pane's controls. */

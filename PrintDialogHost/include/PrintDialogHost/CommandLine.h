@@ -16,6 +16,7 @@ struct CommandLine {
   std::string connection = "lpd";
   bool summary = false;
   bool dump = false;
+  std::string render;
   bool help = false;
 };
 

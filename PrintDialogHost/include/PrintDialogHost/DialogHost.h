@@ -61,6 +61,9 @@ class DialogHost {
   void WriteSummary();
   /* The extension's pane, one line per control (OxaToolkit::DumpControl). */
   void WriteDump();
+  /* A picture of the dialog window with the pane, as a PNG; a failure (the
+     dialog already closed, an unwritable path) is written and counted. */
+  void WriteRender(const std::string &path);
   /* Ends the dialog: Close when open, Terminate, releases, the ticket file. */
   void Finish();
 
