@@ -23,16 +23,6 @@ void Check(bool held, const char *what)
     OxaFuzz::Fail(what);
 }
 
-// Known fault, reported (known/FuzzPPDModel): a text libcups hands over
-// that is not UTF-8 (a PPD whose *LanguageEncoding libcups does not know,
-// with 8-bit text) cannot be read at all, though the library promises '?'
-// for what the system encoding lacks. Until that is mended, such a text may
-// fail to come back unless strict.
-bool MayFailToRead(const std::string &text)
-{
-  return !OxaFuzz::Strict() && !OxaFuzz::IsUTF8(text);
-}
-
 // Asks every question about every main keyword and option.
 void AskEverything(PPDContext context)
 {
@@ -42,27 +32,20 @@ void AskEverything(PPDContext context)
     Check(ppdGetUIHeader(context, main, &header), "no header for a main keyword");
     Check(header.numOptions == ppdCountUIOptions(context, main), "the header's count differs from the count");
     const std::string &keyword = OxaPPDMain(context, main)->keyword;
-    Check(ppdGetMainString(context, main, text) || MayFailToRead(keyword), "a main keyword has no name");
+    Check(ppdGetMainString(context, main, text), "a main keyword has no name");
     // Str255 texts are Mac Roman: only an ASCII keyword comes back as it is.
     if (std::all_of(keyword.begin(), keyword.end(), [](char c) { return c > 0x20 && c < 0x7F; }))
       Check(ppdGetMainIndex(context, text) != 0, "a main keyword is not found under its own name");
     (void)ppdGetMainAlias(context, main, text);
     (void)ppdGetUIKeyType(context, main);
     if (header.groupKeyIndex != 0)
-      Check(ppdGetGroupAlias(context, header.groupKeyIndex, text) ||
-              (header.groupKeyIndex <= static_cast<SInt16>(context->groups.size()) &&
-               MayFailToRead(context->groups[header.groupKeyIndex - 1])),
-            "a main keyword's group cannot be read");
+      Check(ppdGetGroupAlias(context, header.groupKeyIndex, text), "a main keyword's group cannot be read");
     bool defaultFound = header.defaultOption == 0;
     for (SInt16 position = 0; position < header.numOptions; position++) {
       xUIOption option;
       option.version = 1;
       Check(ppdGetIndUIOption(context, main, position, &option), "an option within the count is missing");
-      Check(ppdGetOptionString(context, option.optionKeyIndex, text) ||
-              (option.optionKeyIndex >= 1 &&
-               option.optionKeyIndex <= static_cast<SInt16>(context->optionKeywords.size()) &&
-               MayFailToRead(context->optionKeywords[option.optionKeyIndex - 1])),
-            "an option's keyword cannot be read");
+      Check(ppdGetOptionString(context, option.optionKeyIndex, text), "an option's keyword cannot be read");
       defaultFound = defaultFound || option.optionKeyIndex == header.defaultOption;
       (void)ppdGetOptionAlias(context, main, option.optionKeyIndex, text);
       for (UInt32 bufferSize : {0u, 9u, 256u}) {

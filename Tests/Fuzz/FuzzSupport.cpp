@@ -82,22 +82,6 @@ std::vector<std::string_view> SplitInput(const uint8_t *data, size_t size, std::
   return parts;
 }
 
-bool IsUTF8(std::string_view bytes)
-{
-  size_t at = 0;
-  while (at < bytes.size()) {
-    unsigned char lead = static_cast<unsigned char>(bytes[at]);
-    size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-    if (length == 0 || at + length > bytes.size())
-      return false;
-    for (size_t i = 1; i < length; i++)
-      if ((static_cast<unsigned char>(bytes[at + i]) >> 6) != 0x2)
-        return false;
-    at += length;
-  }
-  return true;
-}
-
 bool Strict()
 {
   static const bool strict = getenv("OXA_FUZZ_STRICT") != nullptr;

@@ -30,9 +30,6 @@ std::vector<std::string> ListDirectory(const std::string &path);
 // are empty, and the last part keeps any further separators.
 std::vector<std::string_view> SplitInput(const uint8_t *data, size_t size, std::string_view separator, size_t count);
 
-// True when the bytes are UTF-8 text.
-bool IsUTF8(std::string_view bytes);
-
 // True when the run replays known faults (Tests/Fuzz/run --known): the
 // targets then drop the allowances they make for faults known and reported
 // but not yet mended, so each such fault shows until it is.

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"  // libcups's PPD API, for cross-checks
 
 namespace fs = std::filesystem;
@@ -399,14 +401,43 @@ TEST(PPDLib, TranslationsComeInTheSystemEncoding)
   ASSERT_TRUE(ppdGetMainAlias(ppd.get(), ppd.Main("Toner"), text));
   EXPECT_EQ(Text(text), "\x83" "conomie d'encre");
 
-  // The conversion itself: long texts are cut at 255 bytes, non-UTF-8 is refused.
+  // The conversion itself: long texts are cut at 255 bytes, and text that is
+  // not UTF-8 (from an encoding libcups does not know) is read as ISO Latin-1.
   Str255 out;
   EXPECT_TRUE(OxaPPDCopyText(std::string(300, 'a') + "\xC3\xA9", out));
   EXPECT_EQ(Text(out), std::string(255, 'a'));
   EXPECT_TRUE(OxaPPDCopyText("\xE2\x82\xAC 5", out));
   EXPECT_EQ(Text(out), "\xDB 5");  // the euro sign
-  EXPECT_FALSE(OxaPPDCopyText("\xFF\xFE", out));
-  EXPECT_EQ(out[0], 0);
+  EXPECT_TRUE(OxaPPDCopyText("L\xE9gal \xFE", out));
+  EXPECT_EQ(Text(out), "L\x8Egal ?") << "Latin-1 e acute is in Mac Roman, the thorn is not";
+}
+
+TEST(PPDLib, TextsOfAnEncodingLibcupsDoesNotKnowAreReadAsLatin1)
+{
+  // libcups passes such a PPD's 8-bit translations on as they are, not as UTF-8.
+  std::string path = ::testing::TempDir() + "/ppdlib-latin-" + std::to_string(getpid()) + ".ppd";
+  std::ofstream(path) << "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
+                         "*LanguageVersion: French\n*LanguageEncoding: ISOLatin0\n*PCFileName: \"LATIN.PPD\"\n"
+                         "*Manufacturer: \"Oxa\"\n*Product: \"(Latin)\"\n*ModelName: \"Oxa Latin\"\n"
+                         "*ShortNickName: \"Oxa Latin\"\n*NickName: \"Oxa Latin\"\n*PSVersion: \"(3010.000) 0\"\n"
+                         "*OpenGroup: General/G\xE9n\xE9ral\n"
+                         "*OpenUI *MediaType/Type de m\xE9" "dia: PickOne\n*DefaultMediaType: Plain\n"
+                         "*MediaType Plain/Ordinaire \xFE: \"\"\n*CloseUI: *MediaType\n*CloseGroup: General\n";
+  PrinterInfo info(path);
+  Compiled ppd(info);
+  ASSERT_EQ(ppd.status(), noErr);
+  Mindex mediaType = ppd.Main("MediaType");
+  ASSERT_NE(mediaType, 0);
+  Str255 text;
+  ASSERT_TRUE(ppdGetMainAlias(ppd.get(), mediaType, text));
+  EXPECT_EQ(Text(text), "Type de m\x8E" "dia");
+  ASSERT_TRUE(ppdGetOptionAlias(ppd.get(), mediaType, ppd.OptionIndex(mediaType, "Plain"), text));
+  EXPECT_EQ(Text(text), "Ordinaire ?") << "Mac Roman has no thorn";
+  xUIHeader header{};
+  ASSERT_TRUE(ppdGetUIHeader(ppd.get(), mediaType, &header));
+  ASSERT_TRUE(ppdGetGroupAlias(ppd.get(), header.groupKeyIndex, text));
+  EXPECT_EQ(Text(text), "G\x8En\x8Eral");
+  std::remove(path.c_str());
 }
 
 TEST(PPDLib, OptionIndexesAreSharedByKeywordAndTranslatedPerMainKeyword)

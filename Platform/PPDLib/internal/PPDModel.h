@@ -68,8 +68,9 @@ OXA_PPDLIB_EXPORT void OxaPPDMarkInstalledOptions(PPDContext context,
 OXA_PPDLIB_EXPORT PPDMainKeyword *OxaPPDMain(PPDContext context, Mindex index);
 
 // Writes UTF-8 text as a Str255 in the system encoding: characters the
-// encoding lacks become '?', text beyond 255 bytes is cut. False (out left
-// empty) when the text is not UTF-8.
+// encoding lacks become '?', text beyond 255 bytes is cut. Text that is not
+// UTF-8 is read as ISO Latin-1. False (out left empty) only when no string
+// can be made.
 OXA_PPDLIB_EXPORT bool OxaPPDCopyText(std::string_view utf8, Str255 out);
 
 // Encodes numbers as big-endian 16.16 fixed point after a length byte; false

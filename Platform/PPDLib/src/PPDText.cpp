@@ -11,9 +11,16 @@
 bool OxaPPDCopyText(std::string_view utf8, Str255 out)
 {
   out[0] = 0;
-  auto text = CFRef<CFStringRef>::adopt(CFStringCreateWithBytes(
-    kCFAllocatorDefault, reinterpret_cast<const UInt8 *>(utf8.data()), static_cast<CFIndex>(utf8.size()),
-    kCFStringEncodingUTF8, false));
+  // libcups hands over a PPD's texts in UTF-8, except those of a
+  // *LanguageEncoding it does not know, which come as the file has them: such
+  // a text is read as ISO Latin-1, which takes every byte, rather than lost.
+  auto bytes = reinterpret_cast<const UInt8 *>(utf8.data());
+  auto length = static_cast<CFIndex>(utf8.size());
+  auto text = CFRef<CFStringRef>::adopt(
+    CFStringCreateWithBytes(kCFAllocatorDefault, bytes, length, kCFStringEncodingUTF8, false));
+  if (!text)
+    text = CFRef<CFStringRef>::adopt(
+      CFStringCreateWithBytes(kCFAllocatorDefault, bytes, length, kCFStringEncodingISOLatin1, false));
   if (!text)
     return false;
   // The buffer's end cuts a long text; '?' stands in for what the encoding lacks.
