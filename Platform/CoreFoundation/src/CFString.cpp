@@ -129,17 +129,17 @@ std::u16string SystemText(std::string_view bytes) {
 }
 
 // Applies the precision (longest text) and width (padding with spaces, on
-// the left unless the '-' flag is given) of a printf spec to a text.
-void Pad(std::u16string &out, std::u16string text, const std::string &spec) {
-  bool left = spec.find('-') != std::string::npos;
+// the left unless the '-' flag is given) of a printf directive to a text.
+void Pad(std::u16string &out, std::u16string text, const std::string &directive) {
+  bool left = directive.find('-') != std::string::npos;
   size_t i = 1;
-  while (i < spec.size() && std::strchr("-+ #0", spec[i])) i++;
+  while (i < directive.size() && std::strchr("-+ #0", directive[i])) i++;
   size_t width = 0;
-  while (i < spec.size() && spec[i] >= '0' && spec[i] <= '9') width = std::min<size_t>(width * 10 + (spec[i++] - '0'), 4096);
-  if (i < spec.size() && spec[i] == '.') {
+  while (i < directive.size() && directive[i] >= '0' && directive[i] <= '9') width = std::min<size_t>(width * 10 + (directive[i++] - '0'), 4096);
+  if (i < directive.size() && directive[i] == '.') {
     size_t precision = 0;
-    for (i++; i < spec.size() && spec[i] >= '0' && spec[i] <= '9'; i++) {
-      precision = std::min<size_t>(precision * 10 + (spec[i] - '0'), 1 << 20);
+    for (i++; i < directive.size() && directive[i] >= '0' && directive[i] <= '9'; i++) {
+      precision = std::min<size_t>(precision * 10 + (directive[i] - '0'), 1 << 20);
     }
     if (text.size() > precision) text.resize(precision);
   }
@@ -159,13 +159,13 @@ std::u16string Format(std::u16string_view format, va_list arguments) {
       continue;
     }
     size_t start = i++;
-    std::string spec = "%";
+    std::string directive = "%";
     while (i < format.size() && format[i] != 0 && format[i] < 0x80 &&
            std::strchr("-+ #0123456789.*", static_cast<char>(format[i]))) {
       if (format[i] == u'*') {
-        spec += std::to_string(va_arg(args, int));
+        directive += std::to_string(va_arg(args, int));
       } else {
-        spec.push_back(static_cast<char>(format[i]));
+        directive.push_back(static_cast<char>(format[i]));
       }
       i++;
     }
@@ -197,12 +197,12 @@ std::u16string Format(std::u16string_view format, va_list arguments) {
         } else {
           OxaCFFromUTF8(OxaCFBase(object, "CFStringCreateWithFormat")->describe(), text);
         }
-        Pad(out, std::move(text), spec);
+        Pad(out, std::move(text), directive);
         continue;
       }
       case u's': {
         const char *text = va_arg(args, const char *);
-        Pad(out, SystemText(text ? text : "(null)"), spec);
+        Pad(out, SystemText(text ? text : "(null)"), directive);
         continue;
       }
       case u'S': {
@@ -212,16 +212,16 @@ std::u16string Format(std::u16string_view format, va_list arguments) {
           text.clear();
           while (*chars) text.push_back(*chars++);
         }
-        Pad(out, std::move(text), spec);
+        Pad(out, std::move(text), directive);
         continue;
       }
       case u'c': {
         char c = static_cast<char>(va_arg(args, int));
-        Pad(out, SystemText(std::string_view(&c, 1)), spec);
+        Pad(out, SystemText(std::string_view(&c, 1)), directive);
         continue;
       }
       case u'C':
-        Pad(out, std::u16string(1, static_cast<char16_t>(va_arg(args, int))), spec);
+        Pad(out, std::u16string(1, static_cast<char16_t>(va_arg(args, int))), directive);
         continue;
       case u'd':
       case u'i':
@@ -229,7 +229,7 @@ std::u16string Format(std::u16string_view format, va_list arguments) {
       case u'x':
       case u'X':
       case u'o': {
-        std::string full = spec + length + static_cast<char>(conversion);
+        std::string full = directive + length + static_cast<char>(conversion);
         if (length == "ll" || length == "j") {
           std::snprintf(buffer, sizeof buffer, full.c_str(), va_arg(args, long long));
         } else if (length == "l" || length == "z" || length == "t") {
@@ -247,7 +247,7 @@ std::u16string Format(std::u16string_view format, va_list arguments) {
       case u'G':
       case u'a':
       case u'A': {
-        std::string full = spec + (length == "L" ? "L" : "") + static_cast<char>(conversion);
+        std::string full = directive + (length == "L" ? "L" : "") + static_cast<char>(conversion);
         if (length == "L") {
           std::snprintf(buffer, sizeof buffer, full.c_str(), va_arg(args, long double));
         } else {
@@ -256,7 +256,7 @@ std::u16string Format(std::u16string_view format, va_list arguments) {
         break;
       }
       case u'p':
-        std::snprintf(buffer, sizeof buffer, (spec + "p").c_str(), va_arg(args, void *));
+        std::snprintf(buffer, sizeof buffer, (directive + "p").c_str(), va_arg(args, void *));
         break;
       default:
         // Not a conversion: keep the text as written.
