@@ -162,6 +162,8 @@ TEST(OptionsPaneSync, PrintWritesThePPDChoicesAndTheConnection)
     EXPECT_EQ(options["MediaType"], "Thick");
     EXPECT_EQ(options["OutputMode"], "Draft");
     EXPECT_EQ(options["EdgeToEdge"], "True");
+    // The Print button was found in the dialog of either system: the press reached the synchronisation.
+    EXPECT_EQ(options["com.apple.print.PrintSettings.PMCopyCollate..b."], "FALSE");
     if (c.tcpip != nullptr) {
       EXPECT_EQ(options[kOxaQuorvellaIsTCPIPPrinterOption], c.tcpip);
     } else {
