@@ -33,6 +33,8 @@ SOURCE_DIR = os.environ["OXA_SOURCE_DIR"]
 BUILD_DIR = os.environ["OXA_BUILD_DIR"]
 CMAKE = os.environ.get("OXA_CMAKE", "cmake")
 FILTER_DIR = os.environ.get("OXA_CUPS_FILTER_DIR", "/usr/lib/cups/filter")
+PDEHOST = os.path.join(BUILD_DIR, "PrintDialogHost", "pdehost")
+PDEHOST_PRELOAD = os.environ.get("OXA_PDEHOST_PRELOAD", "libnss_wrapper.so")
 
 SIDE_FILE = "/tmp/destination.tmp"
 MODELS = ["4810", "4820", "4830", "4840", "4850", "4860"]
@@ -399,6 +401,119 @@ class OtherJobs(CupsTestCase):
             self.assertFalse(os.path.exists(SIDE_FILE), "the filter leaves no side file behind")
         finally:
             subprocess.run(["cancel", str(job_id)], env=cups.env, stderr=subprocess.DEVNULL)
+
+
+class DialogThroughCups(CupsTestCase):
+    """pdehost plays the print dialog against the private scheduler: it finds the queue's device through
+    lpstat -s, and Print submits the job with the options the user chose."""
+
+    def setUp(self):
+        if not os.access(PDEHOST, os.X_OK):
+            self.skipTest("pdehost is not built")
+        self.home = tempfile.mkdtemp(prefix="oxa-dialog-")
+        os.mkdir(os.path.join(self.home, "home"), 0o700)
+        with open(os.path.join(self.home, "passwd"), "w") as passwd:
+            passwd.write("tester:x:%d:%d:Tester:%s/home:/bin/sh\n" % (os.geteuid(), os.getegid(), self.home))
+        with open(os.path.join(self.home, "group"), "w") as group:
+            group.write("tester:x:%d:\n" % os.getegid())
+        # The system's lpstat is no sanitizer build and hangs with its runtime preloaded.
+        lpstat = os.path.join(self.home, "lpstat")
+        with open(lpstat, "w") as wrapper:
+            wrapper.write('#!/bin/sh\nunset LD_PRELOAD\nexec /usr/bin/lpstat "$@"\n')
+        os.chmod(lpstat, 0o755)
+
+    def tearDown(self):
+        shutil.rmtree(self.home, ignore_errors=True)
+
+    def dialog(self, queue, script, document):
+        """pdehost --cups on queue: plays script, submits document on Print; (the printer's bytes, options)."""
+        path = os.path.join(self.home, "document.ps")
+        with open(path, "wb") as out:
+            out.write(document)
+        options_path = os.path.join(self.home, "options")
+        env = dict(cups.env, LD_PRELOAD=PDEHOST_PRELOAD, NSS_WRAPPER_PASSWD=os.path.join(self.home, "passwd"),
+                   NSS_WRAPPER_GROUP=os.path.join(self.home, "group"), TMPDIR=self.home,
+                   PATH=self.home + ":" + os.environ["PATH"])
+        printer = self.socket_or_lpd(queue)
+        before = len(printer.jobs)
+        result = subprocess.run([PDEHOST, "--cups", "--queue", queue, "--script", "-", "--options-out", options_path,
+                                 "--submit", path], input=script, env=env, capture_output=True, text=True,
+                                timeout=120)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        jobs = printer.wait_for_jobs(before + 1, PRINT_TIMEOUT)
+        self.assertEqual(len(jobs), before + 1, "the printer received the job; scheduler log:\n" + cups.log())
+        with open(options_path) as options:
+            return jobs[before].data, options.read().strip()
+
+    @staticmethod
+    def socket_or_lpd(queue):
+        return cups.socket if queue.endswith("_socket") else cups.lpd
+
+    def test_network_queue_job_chosen_in_dialog_reaches_printer_as_filter_writes_it(self):
+        document = a4_document(5)
+        script = """
+            expect tabs max 4
+            expect tabs title 4 "Destination"
+            select booklet.layout "Left to right"
+            tab 3
+            type cmt.edit "Linen_90"
+            click cmt.add
+            tab 2
+            select mediatype "Linen_90"
+            tab 4
+            selectall dest.jobname
+            type dest.jobname "Quarterly report"
+            select dest.delivery "Hold job until you enter PIN"
+            type dest.pin "4321"
+            select mail.type 2
+            click mail.address.add
+            type addwin.edit "ops@example.com"
+            key addwin.edit return
+            type mail.message "Your job is ready"
+            print
+            expect alerts 0
+        """
+        received, options = self.dialog("Oxa_4860", script, document)
+
+        # What deptfilter makes of pstops' output for the same job, with the side file the dialog wrote.
+        arguments, pstops_output = self.captured_with_options(options, document)
+        expected = cups.run_deptfilter(arguments, pstops_output,
+                                       side_file("Quarterly report", "tester", "ops@example.com", "Your job is ready"))
+        self.assertEqual(received, expected)
+
+        header = received.partition(b"@PJL ENTER LANGUAGE=POSTSCRIPT\r\n")[0]
+        for line in [b'@PJL JOB NAME="Quarterly report"', b'@PJL SET USERNAME="tester"', b"@PJL SET HOLD=ON",
+                     b"@PJL SET HOLDTYPE=PRIVATE", b"@PJL SET HOLDKEY=4321", b"@PJL SET EMAILNOTIFY=1",
+                     b'@PJL SET EMAILSENDER="ops@example.com"', b'@PJL SET EMAILMSG="Your job is ready"']:
+            self.assertIn(line + b"\r\n", header)
+        self.assertIn(b"\n%%BeginFeature: *MediaType Linen_90\n", received)
+        self.assertEqual(rendered_sides(received), [["Page 1"], ["Page 2"], ["Page 3"], ["Page 4", "Page 5"]])
+
+    def captured_with_options(self, options, document):
+        """pstops' output and the filter arguments for document printed with the dialog's options string."""
+        path = os.path.join(cups.dir, "document.ps")
+        with open(path, "wb") as out:
+            out.write(document)
+        before = len(cups.lpd.jobs)
+        result = subprocess.run(["lp", "-U", "tester", "-d", "capture_4860", "-t", "document.ps", "-o", options, path],
+                                env=cups.env, capture_output=True, text=True, check=True)
+        job_id = int(re.search(r"request id is \S+-(\d+)", result.stdout).group(1))
+        self.assertEqual(len(cups.lpd.wait_for_jobs(before + 1, PRINT_TIMEOUT)), before + 1, cups.log())
+        return cups.captured_job(job_id)
+
+    def test_socket_queue_has_no_destination_tab_and_its_job_no_pjl(self):
+        script = """
+            expect tabs max 3
+            select booklet.layout "Left to right"
+            print
+        """
+        received, options = self.dialog("Oxa_4860_socket", script, a4_document(2))
+        self.assertIn("OxaQuorvellaIsTCPIPPrinter=0", options)
+        self.assertNotIn(UEL, received)
+        self.assertNotIn(b"@PJL", received)
+        self.assertTrue(received.startswith(b"%!PS-Adobe-3.0"))
+        # Still a booklet: two pages make one sheet, a page on each side.
+        self.assertEqual(rendered_sides(received), [["Page 1"], ["Page 2"]])
 
 
 class ServerScript(unittest.TestCase):
