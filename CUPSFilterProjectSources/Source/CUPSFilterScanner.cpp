@@ -194,6 +194,12 @@ int GetPPDFirstFeatureCommandOffset(FILE *fileCopyStream, BookletPSStreamOffsets
       return kFilterFeaturesMissing;
     next = block.offset + block.length - (Length(kBeginFeature) - 1);
   }
+  // The writers close a feature they add with the text from the first
+  // feature's end to the second one's begin: without that end there, the
+  // setup cannot be rewritten.
+  if (status == 0 && (offsets->offsetPPDFirstEndFeaturePSCommand < 0 ||
+                      offsets->offsetPPDFirstEndFeaturePSCommand > offsets->offsetPPDSecondBeginFeaturePSCommand))
+    status = kFilterFeaturesMissing;
   return status;
 }
 

@@ -34,19 +34,6 @@ std::string OptionValue(const std::string &options, const char *name)
   return text;
 }
 
-// Known fault, reported (known/FuzzJobFlow): when the setup's first feature
-// has no end marker before the second one begins, the media type path copies
-// nothing after the feature it adds and the job loses its end, yet succeeds.
-// Until that is mended such jobs are let pass unless strict.
-bool FirstFeatureLacksItsEnd()
-{
-  if (OxaFuzz::Strict())
-    return false;
-  BookletPSStreamOffsets offsets;
-  InitOffsets(&offsets);
-  return GetAllOffsetsInPSStream(inputPath.c_str(), &offsets) == 0 && offsets.offsetPPDFirstEndFeaturePSCommand < 0;
-}
-
 // A booklet holds every page's body once its page comment is cut off, on
 // numbered sheet sides: two for every four pages.
 void CheckEveryPageImposed(std::string_view postScript, std::string_view printed)
@@ -166,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // After its setup the job goes on to its end as it came.
     std::string_view after = printed.substr(at + feature.size());
     std::string_view end = postScript.substr(postScript.size() - std::min<size_t>(postScript.size(), 16));
-    if (!EndsWith(after, end) && !FirstFeatureLacksItsEnd())
+    if (!EndsWith(after, end))
       OxaFuzz::Fail("a media type job lost its end");
   }
   return 0;
