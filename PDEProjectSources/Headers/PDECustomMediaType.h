@@ -50,6 +50,12 @@ const char *GetUserName(const char *user);
 /* The file's path, "<home>/Library/Preferences/com.Oxa.DeptPrinter.PDE.plist", into a 256-byte buffer; makes
    Library/Preferences when it is missing. -108 when the user has no entry or the path does not fit. */
 OSStatus GetPreferecesFileNameCString(char *preferencesFileName);
+/* The file's root dictionary (the caller releases it), or null when there is no usable file: missing, not a
+   regular file, damaged, or no dictionary. */
+CFDictionaryRef CopyPreferences(void);
+/* Sets key to value in the file, keeping its other keys; -108 when the path cannot be built, else the write's
+   error (-9634 when it gives none). */
+OSStatus SavePreferencesValue(CFStringRef key, CFTypeRef value);
 
 /* The list of names: loaded sorted from the file (an empty list when there is none or it is unusable), saved
    with the file's other keys kept; both put the names at the end of the media type popup. */

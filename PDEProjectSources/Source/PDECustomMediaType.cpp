@@ -93,9 +93,9 @@ static CFURLRef CreatePreferencesFileURL(char *path)
   return url;
 }
 
-// The file's root dictionary, or null when the file is missing, unreadable or holds no dictionary. Only a
+// The root dictionary of the file at url, or null when it is missing, unreadable or holds no dictionary. Only a
 // regular file is read: a pipe put at the path would otherwise hold the dialog up.
-static CFPropertyListRef CreatePreferencesDictionary(CFURLRef url, const char *path)
+static CFDictionaryRef CreatePreferencesDictionary(CFURLRef url, const char *path)
 {
   CFDataRef data = nullptr;
   CFPropertyListRef plist = nullptr;
@@ -116,27 +116,70 @@ static CFPropertyListRef CreatePreferencesDictionary(CFURLRef url, const char *p
     CFRelease(plist);
     plist = nullptr;
   }
-  return plist;
+  return static_cast<CFDictionaryRef>(plist);
+}
+
+CFDictionaryRef CopyPreferences(void)
+{
+  char path[256];
+  CFURLRef url = CreatePreferencesFileURL(path);
+  CFDictionaryRef dictionary = url != nullptr ? CreatePreferencesDictionary(url, path) : nullptr;
+  if (url != nullptr)
+    CFRelease(url);
+  return dictionary;
+}
+
+OSStatus SavePreferencesValue(CFStringRef key, CFTypeRef value)
+{
+  OSStatus status = noErr;
+  CFMutableDictionaryRef dictionary = nullptr;
+  CFDataRef xmlData = nullptr;
+  char path[256];
+  CFURLRef url = CreatePreferencesFileURL(path);
+
+  if (url == nullptr || key == nullptr || value == nullptr)
+    status = memFullErr;
+  // The file's other keys (the other lists) are written back as they were.
+  if (status == noErr) {
+    CFDictionaryRef stored = CreatePreferencesDictionary(url, path);
+    dictionary = stored != nullptr ? CFDictionaryCreateMutableCopy(kCFAllocatorDefault, 0, stored)
+                                   : CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                               &kCFTypeDictionaryValueCallBacks);
+    if (stored != nullptr)
+      CFRelease(stored);
+    if (dictionary == nullptr)
+      status = memFullErr;
+  }
+  if (status == noErr) {
+    CFDictionarySetValue(dictionary, key, value);
+    xmlData = CFPropertyListCreateXMLData(kCFAllocatorDefault, dictionary);
+    if (xmlData == nullptr) {
+      status = kOxaPreferencesFileErr;
+    } else {
+      SInt32 errorCode = 0;
+      if (!CFURLWriteDataAndPropertiesToResource(url, xmlData, nullptr, &errorCode))
+        status = errorCode != 0 ? errorCode : static_cast<OSStatus>(kOxaPreferencesFileErr);
+    }
+  }
+
+  if (xmlData != nullptr)
+    CFRelease(xmlData);
+  if (dictionary != nullptr)
+    CFRelease(dictionary);
+  if (url != nullptr)
+    CFRelease(url);
+  return status;
 }
 
 OSStatus LoadCustomMediaTypes(OxaContext context)
 {
   OSStatus status = noErr;
   OxaCustomMediaTypeInfo *info = &context->customContext->printerInfo.customMediaTypeInfo;
-  char path[256];
-  CFURLRef url = CreatePreferencesFileURL(path);
-  CFPropertyListRef dictionary = nullptr;
-  CFTypeRef names = nullptr;
+  CFDictionaryRef dictionary = CopyPreferences();
+  CFTypeRef names = dictionary != nullptr ? CFDictionaryGetValue(dictionary, CFSTR(kCustomMediaTypesKey)) : nullptr;
 
-  if (url == nullptr)
+  if (names == nullptr || CFGetTypeID(names) != CFArrayGetTypeID())
     status = memFullErr;
-  if (status == noErr) {
-    dictionary = CreatePreferencesDictionary(url, path);
-    if (dictionary != nullptr)
-      names = CFDictionaryGetValue(static_cast<CFDictionaryRef>(dictionary), CFSTR(kCustomMediaTypesKey));
-    if (names == nullptr || CFGetTypeID(names) != CFArrayGetTypeID())
-      status = memFullErr;
-  }
 
   if (info->arrayList != nullptr)
     CFRelease(info->arrayList);
@@ -161,8 +204,6 @@ OSStatus LoadCustomMediaTypes(OxaContext context)
 
   if (dictionary != nullptr)
     CFRelease(dictionary);
-  if (url != nullptr)
-    CFRelease(url);
   if (status == noErr)
     status = BubbleSortArray(info->arrayList);
   if (status == noErr)
@@ -172,45 +213,8 @@ OSStatus LoadCustomMediaTypes(OxaContext context)
 
 OSStatus SaveCustomMediaTypes(OxaContext context)
 {
-  OSStatus status = noErr;
   CFMutableArrayRef names = context->customContext->printerInfo.customMediaTypeInfo.arrayList;
-  CFMutableDictionaryRef dictionary = nullptr;
-  CFDataRef xmlData = nullptr;
-  char path[256];
-  CFURLRef url = CreatePreferencesFileURL(path);
-
-  if (url == nullptr || names == nullptr)
-    status = memFullErr;
-  // The file's other keys (the destination's lists) are written back as they were.
-  if (status == noErr) {
-    CFPropertyListRef stored = CreatePreferencesDictionary(url, path);
-    dictionary = stored != nullptr
-                     ? CFDictionaryCreateMutableCopy(kCFAllocatorDefault, 0, static_cast<CFDictionaryRef>(stored))
-                     : CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks,
-                                                 &kCFTypeDictionaryValueCallBacks);
-    if (stored != nullptr)
-      CFRelease(stored);
-    if (dictionary == nullptr)
-      status = memFullErr;
-  }
-  if (status == noErr) {
-    CFDictionarySetValue(dictionary, CFSTR(kCustomMediaTypesKey), names);
-    xmlData = CFPropertyListCreateXMLData(kCFAllocatorDefault, dictionary);
-    if (xmlData == nullptr) {
-      status = kOxaPreferencesFileErr;
-    } else {
-      SInt32 errorCode = 0;
-      if (!CFURLWriteDataAndPropertiesToResource(url, xmlData, nullptr, &errorCode))
-        status = errorCode != 0 ? errorCode : static_cast<OSStatus>(kOxaPreferencesFileErr);
-    }
-  }
-
-  if (xmlData != nullptr)
-    CFRelease(xmlData);
-  if (dictionary != nullptr)
-    CFRelease(dictionary);
-  if (url != nullptr)
-    CFRelease(url);
+  OSStatus status = SavePreferencesValue(CFSTR(kCustomMediaTypesKey), names);
   if (status == noErr)
     status = SetCustomMediaTypesForMediaTypeControl(context);
   return status;

@@ -360,46 +360,6 @@ OSStatus OxaAdjustDestinationControls(OxaContext inoutContext)
   return noErr;
 }
 
-// The preferences file's URL, and its path into a 256-byte buffer; null when the path cannot be built.
-static CFURLRef CreatePreferencesFileURL(char *path)
-{
-  CFURLRef url = nullptr;
-  if (GetPreferecesFileNameCString(path) == noErr) {
-    CFStringRef pathString = CFStringCreateWithCString(kCFAllocatorDefault, path, CFStringGetSystemEncoding());
-    if (pathString != nullptr) {
-      url = CFURLCreateWithFileSystemPath(kCFAllocatorDefault, pathString, kCFURLPOSIXPathStyle, false);
-      CFRelease(pathString);
-    }
-  }
-  return url;
-}
-
-// The preferences file's root dictionary, or null when it is missing, unreadable or no dictionary. Only a
-// regular file is read: a pipe put at the path would otherwise hold the dialog up.
-static CFDictionaryRef CreatePreferencesDictionary(CFURLRef url, const char *path)
-{
-  CFDataRef data = nullptr;
-  SInt32 errorCode = 0;
-  CFPropertyListRef plist = nullptr;
-  struct stat info;
-  if (url != nullptr && stat(path, &info) == 0 && S_ISREG(info.st_mode) &&
-      CFURLCreateDataAndPropertiesFromResource(kCFAllocatorDefault, url, &data, nullptr, nullptr, &errorCode) &&
-      data != nullptr) {
-    CFStringRef errorString = nullptr;
-    plist = CFPropertyListCreateFromXMLData(kCFAllocatorDefault, data, kCFPropertyListMutableContainersAndLeaves,
-                                            &errorString);
-    if (errorString != nullptr)
-      CFRelease(errorString);
-  }
-  if (data != nullptr)
-    CFRelease(data);
-  if (plist != nullptr && CFGetTypeID(plist) != CFDictionaryGetTypeID()) {
-    CFRelease(plist);
-    plist = nullptr;
-  }
-  return static_cast<CFDictionaryRef>(plist);
-}
-
 // Appends the first strings (at most three) of dictionary[key] to menu; false when there is no such array.
 static Boolean AppendStoredList(CFDictionaryRef dictionary, CFStringRef key, MenuRef menu)
 {
@@ -429,9 +389,7 @@ OSStatus LoadUserNamesAndAddress(OxaContext inoutContext)
   DeleteMenuItems(userNames, 1, CountMenuItems(userNames));
   DeleteMenuItems(addresses, 1, CountMenuItems(addresses));
 
-  char path[256];
-  CFURLRef url = CreatePreferencesFileURL(path);
-  CFDictionaryRef dictionary = CreatePreferencesDictionary(url, path);
+  CFDictionaryRef dictionary = CopyPreferences();
   if (!AppendStoredList(dictionary, CFSTR(kUserNamesKey), userNames))
     status = memFullErr;
   (void)AppendStoredList(dictionary, CFSTR(kEmailAddressesKey), addresses);
@@ -450,8 +408,6 @@ OSStatus LoadUserNamesAndAddress(OxaContext inoutContext)
 
   if (dictionary != nullptr)
     CFRelease(dictionary);
-  if (url != nullptr)
-    CFRelease(url);
   if (status == noErr)
     status = SetEmailNotificationControlsByTypePopupMenu(inoutContext);
   return status;
@@ -462,27 +418,9 @@ OSStatus SaveUserNamesAndAddress(OxaContext inoutContext, Boolean saveUserName)
   OSStatus status = noErr;
   OxaCustomContext customContext = inoutContext->customContext;
   MenuRef menu = saveUserName ? customContext->menu.userName : customContext->menu.address;
-  CFMutableDictionaryRef dictionary = nullptr;
-  CFMutableArrayRef list = nullptr;
-  CFDataRef xmlData = nullptr;
-
-  char path[256];
-  CFURLRef url = CreatePreferencesFileURL(path);
-  if (url == nullptr)
+  CFMutableArrayRef list = CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
+  if (list == nullptr)
     status = memFullErr;
-
-  // The other keys of the file (custom media types, the other list) are kept as they are.
-  if (status == noErr) {
-    CFDictionaryRef stored = CreatePreferencesDictionary(url, path);
-    dictionary = stored != nullptr ? CFDictionaryCreateMutableCopy(kCFAllocatorDefault, 0, stored)
-                                   : CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks,
-                                                               &kCFTypeDictionaryValueCallBacks);
-    if (stored != nullptr)
-      CFRelease(stored);
-    list = CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
-    if (dictionary == nullptr || list == nullptr)
-      status = memFullErr;
-  }
 
   for (MenuItemIndex item = 1; status == noErr && item <= CountMenuItems(menu); item++) {
     CFStringRef text = nullptr;
@@ -493,26 +431,12 @@ OSStatus SaveUserNamesAndAddress(OxaContext inoutContext, Boolean saveUserName)
     }
   }
 
-  if (status == noErr) {
-    CFDictionarySetValue(dictionary, saveUserName ? CFSTR(kUserNamesKey) : CFSTR(kEmailAddressesKey), list);
-    xmlData = CFPropertyListCreateXMLData(kCFAllocatorDefault, dictionary);
-    if (xmlData == nullptr) {
-      status = kOxaPreferencesFileErr;
-    } else {
-      SInt32 errorCode = 0;
-      if (!CFURLWriteDataAndPropertiesToResource(url, xmlData, nullptr, &errorCode))
-        status = errorCode != noErr ? errorCode : kOxaPreferencesFileErr;
-    }
-  }
+  // The file's other keys (custom media types, the other list) are kept as they are.
+  if (status == noErr)
+    status = SavePreferencesValue(saveUserName ? CFSTR(kUserNamesKey) : CFSTR(kEmailAddressesKey), list);
 
-  if (xmlData != nullptr)
-    CFRelease(xmlData);
   if (list != nullptr)
     CFRelease(list);
-  if (dictionary != nullptr)
-    CFRelease(dictionary);
-  if (url != nullptr)
-    CFRelease(url);
   if (status == noErr)
     status = SetEmailNotificationControlsByTypePopupMenu(inoutContext);
   return status;
