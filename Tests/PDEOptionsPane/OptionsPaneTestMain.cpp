@@ -1,22 +1,17 @@
 // Print writes the destination side file at its fixed path in /tmp: these
-// tests run in a mount namespace of their own with a private tmpfs there.
+// tests run only under Tests/private-tmp, never against the machine's /tmp.
 
 #include <gtest/gtest.h>
 
-#include <sched.h>
-#include <sys/mount.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 
 int main(int argc, char **argv)
 {
-  if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-      mount("none", "/tmp", "tmpfs", 0, "mode=1777") != 0) {
-    fprintf(stderr, "PDEOptionsPaneTest: cannot make a private /tmp (%s); run as root\n", strerror(errno));
+  testing::InitGoogleTest(&argc, argv);
+  if (getenv("OXA_PRIVATE_TMP") == nullptr) {
+    fprintf(stderr, "PDEOptionsPaneTest: run it under Tests/private-tmp (a private /tmp); it needs root\n");
     return 1;
   }
-  testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
