@@ -46,7 +46,7 @@ typedef const unsigned char *ConstStr255Param;
 typedef char *Ptr;
 typedef Ptr *Handle;
 
-/* A file system specification: volume, parent directory and file name. */
+/* Where a file is: volume, parent directory and file name. */
 typedef struct FSSpec {
   SInt16 vRefNum;
   SInt32 parID;

@@ -71,8 +71,8 @@ OSStatus RunStack(EventTargetRef target, const std::vector<std::shared_ptr<OxaHa
 } // namespace
 
 bool OxaHandler::Handles(UInt32 eventClass, UInt32 eventKind) const {
-  return std::any_of(types.begin(), types.end(), [&](const EventTypeSpec &spec) {
-    return spec.eventClass == eventClass && spec.eventKind == eventKind;
+  return std::any_of(types.begin(), types.end(), [&](const EventTypeSpec &type) {
+    return type.eventClass == eventClass && type.eventKind == eventKind;
   });
 }
 
@@ -349,8 +349,8 @@ OSStatus RemoveEventTypesFromHandler(EventHandlerRef inHandlerRef, ItemCount inN
   auto &types = found->second->types;
   for (ItemCount i = 0; i < inNumTypes; ++i) {
     types.erase(std::remove_if(types.begin(), types.end(),
-                               [&](const EventTypeSpec &spec) {
-                                 return spec.eventClass == inList[i].eventClass && spec.eventKind == inList[i].eventKind;
+                               [&](const EventTypeSpec &type) {
+                                 return type.eventClass == inList[i].eventClass && type.eventKind == inList[i].eventKind;
                                }),
                 types.end());
   }

@@ -122,51 +122,51 @@ ControlSpec ReadControl(const pugi::xml_node &node, int depth) {
                    " levels");
   CheckAttributes(node, {"kind", "name", "signature", "id", "frame", "value", "min", "max", "title", "text",
                          "visible", "enabled", "default"});
-  ControlSpec spec;
+  ControlSpec description;
   std::string kind = node.attribute("kind").value();
   bool known = false;
   for (const auto &[kindName, kindValue] : kKinds)
-    if (kind == kindName) spec.kind = kindValue, known = true;
+    if (kind == kindName) description.kind = kindValue, known = true;
   if (!known) throw NibError(Where(node) + ": unknown kind \"" + kind + "\"");
   if (!node.attribute("frame")) throw NibError(Where(node) + ": frame is missing");
-  spec.bounds = Frame(node);
-  spec.name = node.attribute("name").value();
+  description.bounds = Frame(node);
+  description.name = node.attribute("name").value();
   if (node.attribute("signature") || node.attribute("id")) {
     std::string signature = node.attribute("signature").value();
     if (signature.size() != 4 || !node.attribute("id"))
       throw NibError(Where(node) + ": a control ID needs a four-character signature and an id");
     OSType code = 0;
     for (unsigned char c : signature) code = (code << 8) | c;
-    spec.id = ControlID{code, Number(node, "id")};
+    description.id = ControlID{code, Number(node, "id")};
   }
-  if (node.attribute("value")) spec.value = Number(node, "value");
-  if (node.attribute("min")) spec.minimum = Number(node, "min");
-  if (node.attribute("max")) spec.maximum = Number(node, "max");
-  spec.title = Text(node, "title");
-  spec.text = Text(node, "text");
-  spec.visible = YesNo(node, "visible", true);
-  spec.enabled = YesNo(node, "enabled", true);
-  spec.isDefault = YesNo(node, "default", false);
-  if (spec.isDefault && spec.kind != ControlKind::PushButton)
+  if (node.attribute("value")) description.value = Number(node, "value");
+  if (node.attribute("min")) description.minimum = Number(node, "min");
+  if (node.attribute("max")) description.maximum = Number(node, "max");
+  description.title = Text(node, "title");
+  description.text = Text(node, "text");
+  description.visible = YesNo(node, "visible", true);
+  description.enabled = YesNo(node, "enabled", true);
+  description.isDefault = YesNo(node, "default", false);
+  if (description.isDefault && description.kind != ControlKind::PushButton)
     throw NibError(Where(node) + ": only a push button can be the default button");
   for (pugi::xml_node child : node.children()) {
     if (child.type() != pugi::node_element) continue;
     std::string element = child.name();
     if (element == "control") {
-      if (spec.kind != ControlKind::UserPane && spec.kind != ControlKind::Tabs && spec.kind != ControlKind::GroupBox)
+      if (description.kind != ControlKind::UserPane && description.kind != ControlKind::Tabs && description.kind != ControlKind::GroupBox)
         throw NibError(Where(child) + ": a " + kind + " cannot hold controls");
-      spec.children.push_back(ReadControl(child, depth + 1));
-    } else if (element == "item" && spec.kind == ControlKind::PopupButton) {
+      description.children.push_back(ReadControl(child, depth + 1));
+    } else if (element == "item" && description.kind == ControlKind::PopupButton) {
       CheckAttributes(child, {"title"});
-      spec.items.push_back(Text(child, "title"));
-    } else if (element == "tab" && spec.kind == ControlKind::Tabs) {
+      description.items.push_back(Text(child, "title"));
+    } else if (element == "tab" && description.kind == ControlKind::Tabs) {
       CheckAttributes(child, {"title"});
-      spec.tabs.push_back(Text(child, "title"));
+      description.tabs.push_back(Text(child, "title"));
     } else {
       throw NibError(Where(child) + ": unexpected element in a " + kind);
     }
   }
-  return spec;
+  return description;
 }
 
 std::vector<WindowSpec> ReadNib(const std::string &path) {
@@ -198,31 +198,31 @@ std::vector<WindowSpec> ReadNib(const std::string &path) {
   return windows;
 }
 
-void Build(WindowRef window, ControlRef container, const ControlSpec &spec) {
-  ControlRef control = NewControl(window, spec.kind, &spec.bounds);
+void Build(WindowRef window, ControlRef container, const ControlSpec &description) {
+  ControlRef control = NewControl(window, description.kind, &description.bounds);
   EmbedControl(control, container);
-  control->name = spec.name;
-  if (spec.id) control->id = *spec.id;
-  control->title = spec.title;
-  control->text = spec.text;
-  control->selStart = control->selEnd = static_cast<SInt16>(std::min<size_t>(spec.text.size(), 32767));
-  control->visible = spec.visible;
-  control->enabled = spec.enabled;
-  if (spec.kind == ControlKind::PopupButton) {
+  control->name = description.name;
+  if (description.id) control->id = *description.id;
+  control->title = description.title;
+  control->text = description.text;
+  control->selStart = control->selEnd = static_cast<SInt16>(std::min<size_t>(description.text.size(), 32767));
+  control->visible = description.visible;
+  control->enabled = description.enabled;
+  if (description.kind == ControlKind::PopupButton) {
     MenuRef menu = nullptr;
     if (CreateNewMenu(0, 0, &menu) != noErr) throw std::bad_alloc();
-    for (const std::string &item : spec.items) menu->items.push_back(OxaMenuItem{item, true, 0});
+    for (const std::string &item : description.items) menu->items.push_back(OxaMenuItem{item, true, 0});
     SetControlPopupMenuHandle(control, menu);
-  } else if (spec.kind == ControlKind::Tabs) {
-    control->tabTitles = spec.tabs;
-    control->maximum = static_cast<SInt32>(spec.tabs.size());
+  } else if (description.kind == ControlKind::Tabs) {
+    control->tabTitles = description.tabs;
+    control->maximum = static_cast<SInt32>(description.tabs.size());
   }
-  if (spec.minimum) control->minimum = *spec.minimum;
-  if (spec.maximum) control->maximum = *spec.maximum;
-  if (spec.value) control->value = *spec.value;
+  if (description.minimum) control->minimum = *description.minimum;
+  if (description.maximum) control->maximum = *description.maximum;
+  if (description.value) control->value = *description.value;
   ClampValue(control);
-  if (spec.isDefault) window->defaultButton = control;
-  for (const ControlSpec &child : spec.children) Build(window, control, child);
+  if (description.isDefault) window->defaultButton = control;
+  for (const ControlSpec &child : description.children) Build(window, control, child);
 }
 
 } // namespace
@@ -272,14 +272,14 @@ OSStatus CreateWindowFromNib(IBNibRef inNibRef, CFStringRef inName, WindowRef *o
   *outWindow = nullptr;
   if (inNibRef == nullptr || inName == nullptr) return paramErr;
   std::string name = OxaToolkit::MacRomanToUTF8(FromCFString(inName));
-  for (const WindowSpec &spec : inNibRef->windows) {
-    if (spec.name != name) continue;
+  for (const WindowSpec &description : inNibRef->windows) {
+    if (description.name != name) continue;
     WindowRef window = nullptr;
-    OSStatus status = CreateNewWindow(kDocumentWindowClass, kWindowNoAttributes, &spec.content, &window);
+    OSStatus status = CreateNewWindow(kDocumentWindowClass, kWindowNoAttributes, &description.content, &window);
     if (status != noErr) return status;
     try {
-      window->title = spec.title;
-      for (const ControlSpec &control : spec.controls) Build(window, window->root, control);
+      window->title = description.title;
+      for (const ControlSpec &control : description.controls) Build(window, window->root, control);
     } catch (...) {
       DisposeWindow(window);
       return memFullErr;
