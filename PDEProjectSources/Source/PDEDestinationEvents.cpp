@@ -719,35 +719,25 @@ OSStatus InstallEventHandlersForInvalidPINFocus(OxaContext context)
     status = GetIndexedSubControl(buttons, kDialogSaveAsPDFButton, &guarded[5]);
   guarded[6] = customContext->tabControl;
 
+  // Each guarded control's focus handler takes the next free record.
+  auto installFocusGuard = [&](ControlRef control) {
+    if (status == noErr)
+      status = InstallEventHandlerForOxaEventHandler(control, &handlers->focusChangedWhenInvalidPIN[count],
+                                                     DestinationFocusPINControlEventHandler, 1,
+                                                     kDestinationFocusPINEventList, control);
+    if (status == noErr)
+      count++;
+  };
   for (int i = 0; i < kGuardedClickControls && status == noErr; i++) {
     status = InstallEventHandlerForOxaEventHandler(guarded[i], &handlers->mouseDownWhenInvalidPIN[i],
                                                    DestinationMousePINControlEventHandler, 1,
                                                    kDestinationMouseDownEventList, context);
-    if (status == noErr)
-      status = InstallEventHandlerForOxaEventHandler(guarded[i], &handlers->focusChangedWhenInvalidPIN[count],
-                                                     DestinationFocusPINControlEventHandler, 1,
-                                                     kDestinationFocusPINEventList, guarded[i]);
-    if (status == noErr)
-      count++;
+    installFocusGuard(guarded[i]);
   }
-  for (int index : kGuardedSendAndSaveControls) {
-    ControlRef control = customContext->controls.itemSendAndSave[index];
-    if (status == noErr)
-      status = InstallEventHandlerForOxaEventHandler(control, &handlers->focusChangedWhenInvalidPIN[count],
-                                                     DestinationFocusPINControlEventHandler, 1,
-                                                     kDestinationFocusPINEventList, control);
-    if (status == noErr)
-      count++;
-  }
-  for (int index : kGuardedEmailControls) {
-    ControlRef control = customContext->controls.itemEmailNotification[index];
-    if (status == noErr)
-      status = InstallEventHandlerForOxaEventHandler(control, &handlers->focusChangedWhenInvalidPIN[count],
-                                                     DestinationFocusPINControlEventHandler, 1,
-                                                     kDestinationFocusPINEventList, control);
-    if (status == noErr)
-      count++;
-  }
+  for (int index : kGuardedSendAndSaveControls)
+    installFocusGuard(customContext->controls.itemSendAndSave[index]);
+  for (int index : kGuardedEmailControls)
+    installFocusGuard(customContext->controls.itemEmailNotification[index]);
   if (status == noErr)
     status = InstallEventHandlerForOxaEventHandler(
         customContext->controls.itemSendAndSave[kIndexSendAndSavePINEdit], &handlers->drawPINEdit,
