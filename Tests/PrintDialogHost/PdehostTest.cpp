@@ -141,35 +141,6 @@ bool BundleBuilt() { return Exists(OXA_PDE_BUNDLE "/Contents/MacOS/DeptPrinterPD
 #define SKIP_WITHOUT_BUNDLE() \
   if (!BundleBuilt()) GTEST_SKIP() << "DeptPrinterPDE.plugin is not built yet at " OXA_PDE_BUNDLE
 
-/* Whether the extension builds its pane yet: its tab control shows in a dump. */
-bool PaneBuilt() {
-  static const bool built = [] {
-    Sandbox box;
-    return BundleBuilt() && box.Run({"--ppd", PPD("4860"), "--dump"}).out.find("tabs \"tabs\"") != std::string::npos;
-  }();
-  return built;
-}
-
-#define SKIP_WITHOUT_PANE() \
-  SKIP_WITHOUT_BUNDLE();    \
-  if (!PaneBuilt()) GTEST_SKIP() << "DeptPrinterPDE builds no pane yet (no tab control in pdehost --dump)"
-
-/* Whether the extension stores its pane into the ticket yet: the PPD's
-   options are among the job's options after Print. */
-bool StoringBuilt() {
-  static const bool built = [] {
-    Sandbox box;
-    box.Run({"--ppd", PPD("4860"), "--connection", "usb", "--options-out", box.File("options")}, "print\n");
-    return ReadFile(box.File("options")).find("StapleLocation=") != std::string::npos;
-  }();
-  return built;
-}
-
-#define SKIP_WITHOUT_STORING() \
-  SKIP_WITHOUT_PANE();       \
-  if (!StoringBuilt())       \
-  GTEST_SKIP() << "DeptPrinterPDE does not store its pane into the ticket yet (no PPD option after Print)"
-
 std::string Describe(const Result &r) {
   return (r.timedOut ? "stopped after " + std::to_string(kTimeoutSeconds) + " s, " : std::string()) + "exit " +
          std::to_string(r.status) + "\nstdout:\n" + r.out + "stderr:\n" + r.err;
@@ -249,9 +220,7 @@ TEST(Pdehost, DrivesTheExtensionLifeCycleForEveryPrinter) {
           ASSERT_NE(at, std::string::npos) << step << " missing or out of order\n" << Describe(r);
         }
         EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << Describe(r);
-        if (PaneBuilt()) {
-          EXPECT_EQ(r.status, 0) << Describe(r);
-        }
+        EXPECT_EQ(r.status, 0) << Describe(r);
       }
     }
   }
@@ -274,7 +243,7 @@ TEST(Pdehost, AnUnsupportedPrinterGetsNoPane) {
 /* The tabs: booklet and custom media types only for four models, the
    destination only for network printers, and neither before 10.2. */
 TEST(Pdehost, ShowsTheTabsOfThePrinterAndSystem) {
-  SKIP_WITHOUT_PANE();
+  SKIP_WITHOUT_BUNDLE();
   for (const Printer &p : kPrinters) {
     for (const char *system : {"10.1.5", "10.2.8"}) {
       for (const char *connection : {"lpd", "usb"}) {
@@ -299,7 +268,7 @@ TEST(Pdehost, ShowsTheTabsOfThePrinterAndSystem) {
    every tab, not blank, and each tab drawn differently. After the script
    closed the dialog there is nothing to draw, and the run fails. */
 TEST(Pdehost, RendersEveryTabOfEveryPrinter) {
-  SKIP_WITHOUT_PANE();
+  SKIP_WITHOUT_BUNDLE();
   for (const Printer &p : kPrinters) {
     int tabs = p.bookletAndMediaTypes ? 4 : 3;
     int width = 0, height = 0;
@@ -350,7 +319,7 @@ TEST(Pdehost, RendersEveryTabOfEveryPrinter) {
 
 /* After the script: the summary the dialog would show, and the pane's controls. */
 TEST(Pdehost, WritesTheSummaryAndThePanesControls) {
-  SKIP_WITHOUT_PANE();
+  SKIP_WITHOUT_BUNDLE();
   Sandbox box;
   Result r = box.Run({"--ppd", PPD("4860"), "--connection", "usb", "--summary", "--dump"}, "tab 1\nselect staple 2\n");
   EXPECT_EQ(r.status, 0) << Describe(r);
@@ -372,7 +341,7 @@ TEST(Pdehost, ReportsAFailedExpectWithItsLineAndExitStatus1) {
 /* The extension's Print hook finds the dialog's Print button: on Print (and
    only then) the stored settings turn collation off for the job. */
 TEST(Pdehost, PrintWritesTheOptionsTheExtensionStored) {
-  SKIP_WITHOUT_STORING();
+  SKIP_WITHOUT_BUNDLE();
   Sandbox box;
   const std::string options = box.File("options");
   Result r = box.Run({"--ppd", PPD("4860"), "--connection", "usb", "--options-out", options}, "print\n");
@@ -391,7 +360,7 @@ TEST(Pdehost, PrintWritesTheOptionsTheExtensionStored) {
 
 /* What the user chose comes back in the next dialog through the ticket file. */
 TEST(Pdehost, KeepsTheTicketBetweenRuns) {
-  SKIP_WITHOUT_STORING();
+  SKIP_WITHOUT_BUNDLE();
   Sandbox box;
   const std::string ticket = box.File("settings.ticket");
   Result r = box.Run({"--ppd", PPD("4860"), "--connection", "usb", "--ticket", ticket},
@@ -425,9 +394,7 @@ TEST(Pdehost, SubmitsTheJobToTheCupsQueueWithTheDialogsOptions) {
                      cups.server());
   EXPECT_NE(r.out.find("OxaInitialize (0)"), std::string::npos) << Describe(r);
   EXPECT_NE(r.out.find("request id is Oxa_4860-"), std::string::npos) << Describe(r);
-  if (PaneBuilt()) {
-    EXPECT_EQ(r.status, 0) << Describe(r);
-  }
+  EXPECT_EQ(r.status, 0) << Describe(r);
   std::string written = ReadFile(options);
   ASSERT_FALSE(written.empty()) << Describe(r);
   std::string received = cups.WaitForFilterOptions(20);
