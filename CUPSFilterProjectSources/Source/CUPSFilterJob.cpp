@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <stdio_ext.h>
 #include <unistd.h>
 
 namespace {
@@ -78,6 +79,8 @@ int RewritePSStreamThroughCopy(FILE *filePSStream, bool booklet, BookletPSStream
 void SetJobStreamBuffer(FILE *file, JobStream kind)
 {
   setvbuf(file, jobStreamBuffers[kind], _IOFBF, sizeof(jobStreamBuffers[kind]));
+  // The filter has one thread: its 1024-byte reads and writes need not lock the stream each time.
+  __fsetlocking(file, FSETLOCKING_BYCALLER);
 }
 
 int IsMacOSXSupported(bool *outBoolVal)
