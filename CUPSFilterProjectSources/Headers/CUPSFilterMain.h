@@ -26,7 +26,10 @@ enum {
 };
 
 // Blocks in which the copy primitives and the scanner move through a job.
+// The copy primitives move up to kFilterBlocksPerRun whole blocks per read
+// and write, so that a large job reaches the kernel in runs as large as cat's.
 constexpr long kFilterBlockSize = 1024;
+constexpr long kFilterBlocksPerRun = 128;
 
 /*
  * 'SetJobStreamBuffer()' - give a stream of the job a buffer of

@@ -24,6 +24,41 @@ volatile sig_atomic_t temporaryCopyExists = 0;
 
 alignas(64) char jobStreamBuffers[3][kFilterStreamBufferSize];
 
+// A run of whole blocks for the copy primitives: a read or write larger than
+// the stream's buffer goes between the kernel and the run directly, instead of
+// block by block through the stream buffer.
+alignas(64) char blockRun[kFilterBlocksPerRun * kFilterBlockSize];
+
+/*
+ * Copies up to length bytes of the source to the destination, run by run,
+ * until they are copied or a read comes up short. The whole blocks of a short
+ * read are written, so the output is what a copy block by block would give;
+ * the bytes of its last, partial block are left at the start of blockRun and
+ * counted in *outPartialBlock for the caller to write or refuse.
+ * Returns 0 with *outShortRead telling whether a read came up short, or
+ * kFilterFileError when a write failed.
+ */
+int CopyWholeBlocks(FILE *source, FILE *destination, long length, size_t *outPartialBlock, bool *outShortRead)
+{
+  *outPartialBlock = 0;
+  *outShortRead = false;
+  while (length > 0) {
+    const size_t wanted = static_cast<size_t>(std::min<long>(length, sizeof(blockRun)));
+    const size_t bytesRead = fread(blockRun, 1, wanted, source);
+    const size_t wholeBlocks = bytesRead - bytesRead % kFilterBlockSize;
+    if (WriteBytesToStream(destination, blockRun, bytesRead == wanted ? bytesRead : wholeBlocks) != 0)
+      return kFilterFileError;
+    if (bytesRead != wanted) {
+      memmove(blockRun, blockRun + wholeBlocks, bytesRead - wholeBlocks);
+      *outPartialBlock = bytesRead - wholeBlocks;
+      *outShortRead = true;
+      return 0;
+    }
+    length -= static_cast<long>(bytesRead);
+  }
+  return 0;
+}
+
 void RemoveTemporaryCopyOnSignal(int signalNumber)
 {
   if (temporaryCopyExists)
@@ -207,20 +242,13 @@ int CreateLocalCopyOfPSStream(FILE *filePSStream, const char *fileCopyPSStreamNa
   if (fileCopy != stdout)
     SetJobStreamBuffer(fileCopy, kJobStreamCopy);
 
-  char buffer[kFilterBlockSize];
-  size_t bytesRead = 0;
-  bool writeFailed = false;
-  while ((bytesRead = fread(buffer, 1, sizeof(buffer), filePSStream)) == sizeof(buffer)) {
-    if (WriteBytesToStream(fileCopy, buffer, bytesRead) != 0) {
-      writeFailed = true;
-      break;
-    }
-  }
-
+  size_t partialBlock = 0;
+  bool shortRead = false;
+  bool writeFailed = CopyWholeBlocks(filePSStream, fileCopy, LONG_MAX, &partialBlock, &shortRead) != 0;
   if (!writeFailed && !feof(filePSStream)) {
     fprintf(stderr, "ERROR: unable to read from the print file - ");
     status = kFilterFileError;
-  } else if (writeFailed || WriteBytesToStream(fileCopy, buffer, bytesRead) != 0) {
+  } else if (!writeFailed && WriteBytesToStream(fileCopy, blockRun, partialBlock) != 0) {
     writeFailed = true;
   }
 
@@ -252,20 +280,13 @@ int CopyBytesFromFileToFile(FILE *fileSource, FILE *fileDestination, int32_t off
     return kFilterFileError;
   }
 
-  char buffer[kFilterBlockSize];
-  long position = offsetBegin;
-  long chunk = std::min<long>(kFilterBlockSize, offsetEnd - position);
-  size_t bytesRead = 0;
-  while (chunk > 0 && (bytesRead = fread(buffer, 1, static_cast<size_t>(chunk), fileSource)) ==
-                          static_cast<size_t>(chunk)) {
-    if (WriteBytesToStream(fileDestination, buffer, bytesRead) != 0) {
-      fprintf(stderr, "ERROR: Unable to write into the output stream");
-      return kFilterFileError;
-    }
-    position += chunk;
-    chunk = std::min<long>(kFilterBlockSize, offsetEnd - position);
+  size_t partialBlock = 0;
+  bool shortRead = false;
+  if (CopyWholeBlocks(fileSource, fileDestination, offsetEnd - offsetBegin, &partialBlock, &shortRead) != 0) {
+    fprintf(stderr, "ERROR: Unable to write into the output stream");
+    return kFilterFileError;
   }
-  if (chunk > 0) {
+  if (shortRead) {
     fprintf(stderr, "ERROR: Unable to read from the output stream");
     return kFilterFileError;
   }

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 using namespace filtertest;
 
@@ -24,9 +26,11 @@ std::string Bytes(size_t length)
 TEST(CreateLocalCopyOfPSStream, CopiesEverySizeExactly)
 {
   std::string directory = MakeTemporaryDirectory();
-  // Past the stream buffer too, which the copy is written through.
+  // Past the stream buffer and the run of blocks too, which the copy moves at once.
+  const size_t run = kFilterBlocksPerRun * kFilterBlockSize;
   for (size_t size : {size_t{0}, size_t{1}, size_t{1023}, size_t{1024}, size_t{1025}, size_t{2048}, size_t{5000},
-                      kFilterStreamBufferSize - 1, kFilterStreamBufferSize, 3 * kFilterStreamBufferSize + 1}) {
+                      kFilterStreamBufferSize - 1, kFilterStreamBufferSize, 3 * kFilterStreamBufferSize + 1, run - 1,
+                      run, run + 1, 3 * run + 1500}) {
     std::string content = Bytes(size);
     WriteFile(directory + "/source", content);
     FILE *source = fopen((directory + "/source").c_str(), "rb");
@@ -35,6 +39,46 @@ TEST(CreateLocalCopyOfPSStream, CopiesEverySizeExactly)
     EXPECT_EQ(CreateLocalCopyOfPSStream(source, copy.c_str(), false), 0) << size;
     fclose(source);
     EXPECT_EQ(ReadFile(copy), content) << size;
+  }
+}
+
+// A stream that reads the given bytes and then fails.
+FILE *OpenFailingSource(const std::string &bytes)
+{
+  struct Source {
+    std::string bytes;
+    size_t position = 0;
+  };
+  cookie_io_functions_t functions = {};
+  functions.read = [](void *cookie, char *buffer, size_t size) -> ssize_t {
+    Source *source = static_cast<Source *>(cookie);
+    if (source->position == source->bytes.size())
+      return -1;
+    size_t length = std::min(size, source->bytes.size() - source->position);
+    memcpy(buffer, source->bytes.data() + source->position, length);
+    source->position += length;
+    return static_cast<ssize_t>(length);
+  };
+  functions.close = [](void *cookie) {
+    delete static_cast<Source *>(cookie);
+    return 0;
+  };
+  return fopencookie(new Source{bytes}, "r", functions);
+}
+
+TEST(CreateLocalCopyOfPSStream, CopiesTheWholeBlocksBeforeAFailedRead)
+{
+  std::string directory = MakeTemporaryDirectory();
+  const size_t run = kFilterBlocksPerRun * kFilterBlockSize;
+  for (size_t size : {size_t{1000}, size_t{3000}, run + 1500}) {
+    const std::string content = Bytes(size);
+    FILE *source = OpenFailingSource(content);
+    ASSERT_NE(source, nullptr);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(CreateLocalCopyOfPSStream(source, (directory + "/copy").c_str(), false), kFilterFileError) << size;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "ERROR: unable to read from the print file - ") << size;
+    fclose(source);
+    EXPECT_EQ(ReadFile(directory + "/copy"), content.substr(0, size - size % kFilterBlockSize)) << size;
   }
 }
 
@@ -92,6 +136,8 @@ TEST(CopyBytesFromFileToFile, CopiesRangesAndLeavesImpossibleOnesAlone)
     // Past the end: the short chunk is not written.
     {100, -1, 0, "", 77, ""},
     {2990, 3100, kFilterFileError, "", -1, "ERROR: Unable to read from the output stream"},
+    // The whole blocks before the end go out, as they would block by block.
+    {1000, 5000, kFilterFileError, content.substr(1000, 1024), -1, "ERROR: Unable to read from the output stream"},
   };
   for (const Case &c : cases) {
     FILE *source = fopen((directory + "/source").c_str(), "rb");
