@@ -8,6 +8,7 @@
 #include <CoreServices/Gestalt.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
@@ -30,6 +31,30 @@ alignas(64) char jobStreamBuffers[3][kFilterStreamBufferSize];
 alignas(64) char blockRun[kFilterBlocksPerRun * kFilterBlockSize];
 
 /*
+ * Writes a run of blocks. A whole run goes straight to the stream's
+ * descriptor once the stream's buffer is written out, as cat writes: copying
+ * it into the buffer first would only cost time. Anything else, and streams
+ * without a descriptor, go through the stream.
+ */
+int WriteBlockRun(FILE *destination, const char *bytes, size_t length)
+{
+  const int descriptor = fileno(destination);
+  if (length < sizeof(blockRun) || descriptor < 0)
+    return WriteBytesToStream(destination, bytes, length);
+  if (fflush(destination) != 0)
+    return kFilterFileError;
+  for (size_t written = 0; written < length;) {
+    const ssize_t count = write(descriptor, bytes + written, length - written);
+    if (count < 0 && errno == EINTR)
+      continue;
+    if (count <= 0)
+      return kFilterFileError;
+    written += static_cast<size_t>(count);
+  }
+  return 0;
+}
+
+/*
  * Copies up to length bytes of the source to the destination, run by run,
  * until they are copied or a read comes up short. The whole blocks of a short
  * read are written, so the output is what a copy block by block would give;
@@ -46,7 +71,7 @@ int CopyWholeBlocks(FILE *source, FILE *destination, long length, size_t *outPar
     const size_t wanted = static_cast<size_t>(std::min<long>(length, sizeof(blockRun)));
     const size_t bytesRead = fread(blockRun, 1, wanted, source);
     const size_t wholeBlocks = bytesRead - bytesRead % kFilterBlockSize;
-    if (WriteBytesToStream(destination, blockRun, bytesRead == wanted ? bytesRead : wholeBlocks) != 0)
+    if (WriteBlockRun(destination, blockRun, bytesRead == wanted ? bytesRead : wholeBlocks) != 0)
       return kFilterFileError;
     if (bytesRead != wanted) {
       memmove(blockRun, blockRun + wholeBlocks, bytesRead - wholeBlocks);

@@ -107,11 +107,15 @@ TEST(CreateLocalCopyOfPSStream, ReportsUnopenableAndFullDestinations)
             "ERROR: unable to open the print file - " + directory + "/missing/copy");
   fclose(source);
 
-  source = fopen((directory + "/source").c_str(), "rb");
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(CreateLocalCopyOfPSStream(source, "/dev/full", false), kFilterFileError);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "ERROR: unable to write into the local copy of the PS stream");
-  fclose(source);
+  // Through the stream, and as whole runs straight to the descriptor.
+  for (size_t size : {size_t{3000}, size_t{3 * kFilterBlocksPerRun * kFilterBlockSize}}) {
+    WriteFile(directory + "/source", Bytes(size));
+    source = fopen((directory + "/source").c_str(), "rb");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(CreateLocalCopyOfPSStream(source, "/dev/full", false), kFilterFileError) << size;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "ERROR: unable to write into the local copy of the PS stream");
+    fclose(source);
+  }
 }
 
 TEST(CopyBytesFromFileToFile, CopiesRangesAndLeavesImpossibleOnesAlone)

@@ -157,13 +157,17 @@ TEST(FilterJob, FailedCopyFailsTheJobWithoutPartialOutput)
 TEST(FilterJob, OutputThatCannotBeWrittenFailsTheJob)
 {
   std::string directory = MakeTemporaryDirectory();
-  WriteFile(directory + "/job.ps", MakeJob({.pages = 9}));
-  for (const Options &options : {Options{}, kBooklet}) {
-    WriteSideFile(SideFile("", "", "", ""));
-    int input = open((directory + "/job.ps").c_str(), O_RDONLY);
-    pid_t pid = StartFilter(Job("a", options), input, "/dev/full", directory + "/err");
-    close(input);
-    EXPECT_EQ(WaitForFilter(pid), ExitStatus(kFilterFileError)) << ReadFile(directory + "/err");
+  // Small jobs are written through the output stream, large ones (runs of
+  // blocks) straight to its descriptor.
+  for (int pages : {9, 2000}) {
+    WriteFile(directory + "/job.ps", MakeJob({.pages = pages}));
+    for (const Options &options : {Options{}, kBooklet}) {
+      WriteSideFile(SideFile("", "", "", ""));
+      int input = open((directory + "/job.ps").c_str(), O_RDONLY);
+      pid_t pid = StartFilter(Job("a", options), input, "/dev/full", directory + "/err");
+      close(input);
+      EXPECT_EQ(WaitForFilter(pid), ExitStatus(kFilterFileError)) << pages << ReadFile(directory + "/err");
+    }
   }
 }
 

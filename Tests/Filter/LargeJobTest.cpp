@@ -12,6 +12,7 @@ namespace {
 
 const char kLayout[] = "com.apple.print.PrintSettings.OxaQuorvellaLayout..n.";
 const char kMediaType[] = "com.apple.print.PrintSettings.OxaQuorvellaCustomMediaTypeMediaType";
+const char kNetworkPrinter[] = "com.apple.print.PrintSettings.OxaQuorvellaIsTCPIPPrinter";
 
 // A job of several stream buffers whose pages differ in length, so that page
 // markers fall on every kind of boundary.
@@ -64,6 +65,17 @@ TEST(LargeJob, PassThroughAndMediaTypeKeepEveryOtherByte)
   std::string expected =
     job.substr(0, begin) + "\n%%BeginFeature: *MediaType Glossy\n/MediaType (Glossy) def" + job.substr(end);
   EXPECT_TRUE(run.out == expected) << "media type output differs";
+
+  // Between the PJL blocks, which go through the output stream while the
+  // job's runs go past it.
+  run = RunJob({{kNetworkPrinter, "1"}}, job);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string enter = "@PJL ENTER LANGUAGE=POSTSCRIPT\r\n";
+  const size_t at = run.out.find(enter) + enter.size();
+  ASSERT_GT(at, enter.size());
+  EXPECT_EQ(run.out.rfind("\x1B%-12345X@PJL", 0), 0u);
+  EXPECT_TRUE(run.out.compare(at, job.size(), job) == 0) << "the job is not whole after the opening block";
+  EXPECT_EQ(run.out.substr(at + job.size()), "\r\n\x1B%-12345X");
 }
 
 TEST(LargeJob, BookletHoldsEveryPageBodyOnceInSaddleStitchOrder)
