@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -746,12 +747,19 @@ static OSStatus OxaGetDestinationType(PMTicketRef ticket, SInt32 *outType)
  * through a link or into anything but a regular file (the path is fixed and
  * /tmp is shared), then readable and removable by all (0777). A file left by
  * another user that already has those permissions keeps them.
+ * An existing file is opened without O_CREAT: hosts that protect files in
+ * sticky directories (fs.protected_regular) refuse O_CREAT on another user's
+ * file there, and the filter, which cannot remove that user's file, leaves it
+ * behind, emptied, after each job.
  */
 OSStatus OxaWriteDestinationSideFile(const char *path, const void *bytes, size_t length)
 {
   OSStatus status = noErr;
   struct stat info;
-  int fd = open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+  const int flags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  int fd = open(path, flags);
+  if (fd < 0 && errno == ENOENT)
+    fd = open(path, flags | O_CREAT | O_EXCL, 0600);
   if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ftruncate(fd, 0) != 0)
     status = kOxaDestinationFileErr;
   if (status == noErr && length > 0 && write(fd, bytes, length) != static_cast<ssize_t>(length))

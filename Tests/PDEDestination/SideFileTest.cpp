@@ -18,6 +18,29 @@ mode_t ModeOf(const std::string &path) {
   return lstat(path.c_str(), &st) == 0 ? st.st_mode : 0;
 }
 
+// Protects other users' files in sticky directories from O_CREAT opens, as
+// systemd-based hosts do, while it lives. The setting is the machine's; the
+// tests run in a private /tmp.
+class ProtectedRegularFiles {
+public:
+  ProtectedRegularFiles() : previous_(ReadFile(kSetting)) { on_ = Write("1"); }
+  ~ProtectedRegularFiles() {
+    if (on_)
+      Write(previous_);
+  }
+  bool on() const { return on_; }
+
+private:
+  static constexpr const char *kSetting = "/proc/sys/fs/protected_regular";
+  static bool Write(const std::string &value) {
+    FILE *file = fopen(kSetting, "w");
+    bool written = file != nullptr && fputs(value.c_str(), file) >= 0;
+    return file != nullptr && fclose(file) == 0 && written;
+  }
+  std::string previous_;
+  bool on_ = false;
+};
+
 } // namespace
 
 TEST(SideFile, ReplacesAnOlderFileWithPermissionsForEveryone) {
@@ -47,4 +70,22 @@ TEST(SideFile, NeverWritesThroughALinkOrIntoAnythingButAFile) {
   unlink(kSideFile);
   ASSERT_EQ(mkdir(kSideFile, 0777), 0);
   EXPECT_EQ(OxaWriteDestinationSideFile(kSideFile, "\0\0\0\0", 4), -9634);
+}
+
+TEST(SideFile, WritesTheFileAnotherUserLeftInAProtectedStickyTmp) {
+  // The last job's user wrote it, and the filter could only empty it.
+  const uid_t otherUser = 4242;
+  WriteFile(kSideFile, "");
+  ASSERT_EQ(chown(kSideFile, otherUser, otherUser), 0);
+  ASSERT_EQ(chmod(kSideFile, 0777), 0);
+  struct stat tmp;
+  ASSERT_EQ(stat("/tmp", &tmp), 0);
+  ASSERT_EQ(tmp.st_mode & 01777, 01777u);
+
+  ProtectedRegularFiles protection;
+  ASSERT_TRUE(protection.on()) << "fs.protected_regular cannot be set here";
+  const char bytes[] = "job\0user\0\0";
+  EXPECT_EQ(OxaWriteDestinationSideFile(kSideFile, bytes, sizeof bytes), noErr);
+  EXPECT_EQ(ReadFile(kSideFile), std::string(bytes, sizeof bytes));
+  EXPECT_EQ(ModeOf(kSideFile) & 07777, 0777u);
 }
