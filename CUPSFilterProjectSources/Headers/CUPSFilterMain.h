@@ -124,6 +124,16 @@ int CreateLocalCopyOfPSStream(FILE *filePSStream, const char *fileCopyPSStreamNa
 int CopyBytesFromFileToFile(FILE *fileSource, FILE *fileDestination, int32_t offsetBegin, int32_t offsetEnd);
 
 /*
+ * 'OpenJobOutput()' - a writer's output: the named file opened in mode, or
+ * standard output when there is no name.
+ * 'CloseJobOutput()' - closes a named output, flushes standard output; a
+ * failure there (a full disk may show only then) turns a status of 0 into
+ * kFilterFileError. Returns the status.
+ */
+FILE *OpenJobOutput(const char *fileOutputName, const char *mode);
+int CloseJobOutput(FILE *fileOutput, int status);
+
+/*
  * 'WriteBytesToStream()' - write bytes, reporting kFilterFileError when the
  * stream takes fewer or has seen a write error (a buffered stream may report
  * an earlier block's failure only now).

@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -24,6 +25,16 @@ int WriteText(FILE *file, const char *text)
   return WriteBytesToStream(file, text, strlen(text));
 }
 
+// Writes the texts one after the other, up to the first that fails.
+int WriteTexts(FILE *file, std::initializer_list<const char *> texts)
+{
+  int status = 0;
+  for (const char *text : texts)
+    if (status == 0)
+      status = WriteText(file, text);
+  return status;
+}
+
 __attribute__((format(printf, 2, 3))) int WriteFormat(FILE *file, const char *format, ...)
 {
   char text[128];
@@ -36,11 +47,39 @@ __attribute__((format(printf, 2, 3))) int WriteFormat(FILE *file, const char *fo
   return WriteText(file, text);
 }
 
+int32_t ReadPosition(FILE *fileCopyStream)
+{
+  return static_cast<int32_t>(ftell(fileCopyStream));
+}
+
 // Copies from the copy's read position up to offsetEnd.
 int CopyUpTo(FILE *fileCopyStream, FILE *fileBookletStream, int32_t offsetEnd)
 {
-  return CopyBytesFromFileToFile(fileCopyStream, fileBookletStream, static_cast<int32_t>(ftell(fileCopyStream)),
-                                 offsetEnd);
+  return CopyBytesFromFileToFile(fileCopyStream, fileBookletStream, ReadPosition(fileCopyStream), offsetEnd);
+}
+
+using FeatureWriter = int (*)(FILE *fileBookletStream, PDEUserSettings *userSettings);
+
+int InsertDuplexTumbleInBookletStream(FILE *fileBookletStream, PDEUserSettings *)
+{
+  return WriteText(fileBookletStream, kDuplexTumbleFeature);
+}
+
+/*
+ * The job from offsetFrom up to offsetFeature, then a feature section's
+ * opening and code from the writer, then the job from offsetResume (the
+ * end marker that closes the new section) up to offsetUntil.
+ */
+int CopyWithFeature(FILE *fileCopyStream, FILE *fileBookletStream, int32_t offsetFrom, int32_t offsetFeature,
+                    FeatureWriter writeFeature, PDEUserSettings *userSettings, int32_t offsetResume,
+                    int32_t offsetUntil)
+{
+  int status = CopyBytesFromFileToFile(fileCopyStream, fileBookletStream, offsetFrom, offsetFeature);
+  if (status == 0)
+    status = writeFeature(fileBookletStream, userSettings);
+  if (status == 0)
+    status = CopyBytesFromFileToFile(fileCopyStream, fileBookletStream, offsetResume, offsetUntil);
+  return status;
 }
 
 // The pages keep their size only on a standard sheet twice their size.
@@ -65,28 +104,41 @@ int InsertScale(FILE *fileBookletStream, const PDEUserSettings *userSettings)
   return WriteFormat(fileBookletStream, "%f %f ", scale, scale);
 }
 
-// The width and height of one half of the side, for the clip.
-int InsertClipSize(FILE *fileBookletStream, const PDEUserSettings *userSettings)
+// The sheet that holds two pages side by side unscaled: width H, height 2W.
+int InsertSheetSize(FILE *fileBookletStream, const PDEUserSettings *userSettings)
 {
-  int status = 0;
-  if (IsMaintained(userSettings)) {
-    status = WriteText(fileBookletStream, userSettings->BookletPageHeight);
-    if (status == 0)
-      status = WriteFormat(fileBookletStream, " %ld", 2 * ReadPointsValue(userSettings->BookletPageWidth));
-  } else {
-    status = WriteText(fileBookletStream, userSettings->BookletPageWidth);
-    if (status == 0)
-      status = WriteText(fileBookletStream, " ");
-    if (status == 0)
-      status = WriteText(fileBookletStream, userSettings->BookletPageHeight);
-  }
+  int status = WriteText(fileBookletStream, userSettings->BookletPageHeight);
+  if (status == 0)
+    status = WriteFormat(fileBookletStream, " %ld", 2 * ReadPointsValue(userSettings->BookletPageWidth));
   return status;
 }
 
-// H text on a maintained sheet, else W text: the shift that precedes the turn.
-const char *RotationShift(const PDEUserSettings *userSettings)
+// The width and height of one half of the side, for the clip.
+int InsertClipSize(FILE *fileBookletStream, const PDEUserSettings *userSettings)
 {
-  return IsMaintained(userSettings) ? userSettings->BookletPageHeight : userSettings->BookletPageWidth;
+  if (IsMaintained(userSettings))
+    return InsertSheetSize(fileBookletStream, userSettings);
+  return WriteTexts(fileBookletStream, {userSettings->BookletPageWidth, " ", userSettings->BookletPageHeight});
+}
+
+// The turn of a half: shifted by H text on a maintained sheet, else by W text.
+int InsertRotation(FILE *fileBookletStream, const PDEUserSettings *userSettings)
+{
+  const char *shift = IsMaintained(userSettings) ? userSettings->BookletPageHeight : userSettings->BookletPageWidth;
+  return WriteTexts(fileBookletStream, {shift, " 0.0 translate 90 rotate\n"});
+}
+
+// The scale of the half and its clip, which ends its transformation.
+int InsertScaleAndClip(FILE *fileBookletStream, const PDEUserSettings *userSettings)
+{
+  int status = InsertScale(fileBookletStream, userSettings);
+  if (status == 0)
+    status = WriteText(fileBookletStream, " scale\n0 0 ");
+  if (status == 0)
+    status = InsertClipSize(fileBookletStream, userSettings);
+  if (status == 0)
+    status = WriteText(fileBookletStream, " ESPrc\n");
+  return status;
 }
 
 }  // namespace
@@ -114,7 +166,7 @@ int CreateBookletFromPSStream(const char *fileCopyPSStreamName, const char *file
   if (fileCopyStream == nullptr)
     return kFilterFileError;
   SetJobStreamBuffer(fileCopyStream, kJobStreamCopy);
-  FILE *fileBookletStream = fileBookletPSStreamName != nullptr ? fopen(fileBookletPSStreamName, "a") : stdout;
+  FILE *fileBookletStream = OpenJobOutput(fileBookletPSStreamName, "a");
   if (fileBookletStream == nullptr) {
     fclose(fileCopyStream);
     return kFilterFileError;
@@ -128,25 +180,18 @@ int CreateBookletFromPSStream(const char *fileCopyPSStreamName, const char *file
     status = WriteText(fileBookletStream, kClipAndWatermarkProcedures);
   int32_t offsetFirstPage = offsets->offsetPagesArray.front();
   if (status == 0)
-    status = CopyBodyOfStreamAndInsertPPDFeatures(fileCopyStream, fileBookletStream,
-                                                  static_cast<int32_t>(ftell(fileCopyStream)), offsetFirstPage,
-                                                  offsets, userSettings);
+    status = CopyBodyOfStreamAndInsertPPDFeatures(fileCopyStream, fileBookletStream, ReadPosition(fileCopyStream),
+                                                  offsetFirstPage, offsets, userSettings);
   if (status == 0)
     status = SendThePagesInBookletOrder(fileCopyStream, fileBookletStream, offsets, userSettings);
   if (status == 0 && fseek(fileCopyStream, 0, SEEK_END) != 0)
     status = kFilterFileError;
   if (status == 0)
     status = CopyBytesFromFileToFile(fileCopyStream, fileBookletStream, offsets->offsetTrailer,
-                                     static_cast<int32_t>(ftell(fileCopyStream)));
+                                     ReadPosition(fileCopyStream));
 
   fclose(fileCopyStream);
-  if (fileBookletStream != stdout) {
-    if (fclose(fileBookletStream) != 0 && status == 0)
-      status = kFilterFileError;
-  } else if (fflush(fileBookletStream) != 0 && status == 0) {
-    status = kFilterFileError;
-  }
-  return status;
+  return CloseJobOutput(fileBookletStream, status);
 }
 
 int CopyBodyOfStreamAndInsertPPDFeatures(FILE *fileCopyStream, FILE *fileBookletStream, int32_t currentOffset,
@@ -164,20 +209,19 @@ int CopyBodyOfStreamAndInsertPPDFeatures(FILE *fileCopyStream, FILE *fileBooklet
   // A feature the setup lacks goes between its first and second features; the
   // text from the first one's end marker to the second one's begin marker
   // closes the new section and reopens the next.
+  const int32_t secondFeature = o.offsetPPDSecondBeginFeaturePSCommand;
   if (status == 0 && o.offsetPPDMediaTypeBeginFeaturePSCommand < 0 && hasCustomMediaType) {
-    status = InsertMediaTypeInBookletStream(fileBookletStream, userSettings);
-    if (status == 0)
-      status = CopyBytesFromFileToFile(fileCopyStream, fileBookletStream, o.offsetPPDFirstEndFeaturePSCommand,
-                                       o.offsetPPDSecondBeginFeaturePSCommand);
+    status = CopyWithFeature(fileCopyStream, fileBookletStream, secondFeature, secondFeature,
+                             InsertMediaTypeInBookletStream, userSettings, o.offsetPPDFirstEndFeaturePSCommand,
+                             secondFeature);
     mediaTypeInserted = true;
   }
   if (status == 0 && !hasCustomMediaType)
     mediaTypeInserted = true;
   if (status == 0 && o.offsetPPDDuplexBeginFeaturePSCommand < 0) {
-    status = WriteText(fileBookletStream, kDuplexTumbleFeature);
-    if (status == 0)
-      status = CopyBytesFromFileToFile(fileCopyStream, fileBookletStream, o.offsetPPDFirstEndFeaturePSCommand,
-                                       o.offsetPPDSecondBeginFeaturePSCommand);
+    status = CopyWithFeature(fileCopyStream, fileBookletStream, secondFeature, secondFeature,
+                             InsertDuplexTumbleInBookletStream, userSettings, o.offsetPPDFirstEndFeaturePSCommand,
+                             secondFeature);
     duplexInserted = true;
   }
   if (status == 0 && mediaTypeInserted && duplexInserted)
@@ -185,60 +229,46 @@ int CopyBodyOfStreamAndInsertPPDFeatures(FILE *fileCopyStream, FILE *fileBooklet
 
   // Replace the features the setup has, in the order they come.
   if (status == 0 && o.offsetPPDDuplexBeginFeaturePSCommand < o.offsetPPDMediaTypeBeginFeaturePSCommand) {
-    if (!duplexInserted) {
-      status = CopyUpTo(fileCopyStream, fileBookletStream, o.offsetPPDDuplexBeginFeaturePSCommand);
-      if (status == 0)
-        status = WriteText(fileBookletStream, kDuplexTumbleFeature);
-      if (status == 0)
-        status = CopyBytesFromFileToFile(fileCopyStream, fileBookletStream, o.offsetPPDDuplexEndFeaturePSCommand,
-                                         o.offsetPPDMediaTypeBeginFeaturePSCommand);
-    }
-    if (status == 0 && hasCustomMediaType) {
-      status = CopyUpTo(fileCopyStream, fileBookletStream, o.offsetPPDMediaTypeBeginFeaturePSCommand);
-      if (status == 0)
-        status = InsertMediaTypeInBookletStream(fileBookletStream, userSettings);
-      if (status == 0)
-        status = CopyBytesFromFileToFile(fileCopyStream, fileBookletStream, o.offsetPPDMediaTypeEndFeaturePSCommand,
-                                         o.offsetPPDPageSizeBeginFeaturePSCommand);
-    } else if (status == 0) {
+    if (!duplexInserted)
+      status = CopyWithFeature(fileCopyStream, fileBookletStream, ReadPosition(fileCopyStream),
+                               o.offsetPPDDuplexBeginFeaturePSCommand, InsertDuplexTumbleInBookletStream, userSettings,
+                               o.offsetPPDDuplexEndFeaturePSCommand, o.offsetPPDMediaTypeBeginFeaturePSCommand);
+    if (status == 0 && hasCustomMediaType)
+      status = CopyWithFeature(fileCopyStream, fileBookletStream, ReadPosition(fileCopyStream),
+                               o.offsetPPDMediaTypeBeginFeaturePSCommand, InsertMediaTypeInBookletStream, userSettings,
+                               o.offsetPPDMediaTypeEndFeaturePSCommand, o.offsetPPDPageSizeBeginFeaturePSCommand);
+    else if (status == 0)
       status = CopyUpTo(fileCopyStream, fileBookletStream, o.offsetPPDPageSizeBeginFeaturePSCommand);
-    }
   }
   if (status == 0 && o.offsetPPDDuplexBeginFeaturePSCommand > o.offsetPPDMediaTypeBeginFeaturePSCommand) {
-    if (mediaTypeInserted) {
+    if (mediaTypeInserted)
       status = CopyUpTo(fileCopyStream, fileBookletStream, o.offsetPPDDuplexBeginFeaturePSCommand);
-    } else {
-      status = CopyUpTo(fileCopyStream, fileBookletStream, o.offsetPPDMediaTypeBeginFeaturePSCommand);
-      if (status == 0)
-        status = InsertMediaTypeInBookletStream(fileBookletStream, userSettings);
-      if (status == 0)
-        status = CopyBytesFromFileToFile(fileCopyStream, fileBookletStream, o.offsetPPDMediaTypeEndFeaturePSCommand,
-                                         o.offsetPPDDuplexBeginFeaturePSCommand);
-    }
+    else
+      status = CopyWithFeature(fileCopyStream, fileBookletStream, ReadPosition(fileCopyStream),
+                               o.offsetPPDMediaTypeBeginFeaturePSCommand, InsertMediaTypeInBookletStream, userSettings,
+                               o.offsetPPDMediaTypeEndFeaturePSCommand, o.offsetPPDDuplexBeginFeaturePSCommand);
+    const int32_t duplexAt = o.offsetPPDDuplexBeginFeaturePSCommand;
     if (status == 0)
-      status = WriteText(fileBookletStream, kDuplexTumbleFeature);
-    if (status == 0)
-      status = CopyBytesFromFileToFile(fileCopyStream, fileBookletStream, o.offsetPPDDuplexEndFeaturePSCommand,
-                                       o.offsetPPDPageSizeBeginFeaturePSCommand);
+      status = CopyWithFeature(fileCopyStream, fileBookletStream, duplexAt, duplexAt, InsertDuplexTumbleInBookletStream,
+                               userSettings, o.offsetPPDDuplexEndFeaturePSCommand,
+                               o.offsetPPDPageSizeBeginFeaturePSCommand);
   }
 
   // The sheet: the job's own page size, or one that holds two pages unscaled.
   const char *checkMaintain = userSettings->BookletCheckMaintain;
   if (status == 0 && strcmp(userSettings->BookletMaintain, PDEConstantText(kOxaQuorvellaMaintainOn)) == 0) {
-    if (strcmp(checkMaintain, PDEConstantText(kOxaQuorvellaCheckMaintainNo)) == 0) {
+    FeatureWriter writeSheet = nullptr;
+    if (strcmp(checkMaintain, PDEConstantText(kOxaQuorvellaCheckMaintainStandardPaper)) == 0)
+      writeSheet = InsertStandardMaintainPaperSizeInBookletStream;
+    else if (strcmp(checkMaintain, PDEConstantText(kOxaQuorvellaCheckMaintainCustomPaper)) == 0)
+      writeSheet = InsertCustomMaintainPaperSizeInBookletStream;
+    if (writeSheet != nullptr)
+      status = CopyWithFeature(fileCopyStream, fileBookletStream, o.offsetPPDPageSizeBeginFeaturePSCommand,
+                               o.offsetPPDPageSizeBeginFeaturePSCommand, writeSheet, userSettings,
+                               o.offsetPPDPageSizeEndFeaturePSCommand, offsetFirstPage);
+    else if (strcmp(checkMaintain, PDEConstantText(kOxaQuorvellaCheckMaintainNo)) == 0)
       status = CopyBytesFromFileToFile(fileCopyStream, fileBookletStream, o.offsetPPDPageSizeBeginFeaturePSCommand,
                                        offsetFirstPage);
-    } else if (strcmp(checkMaintain, PDEConstantText(kOxaQuorvellaCheckMaintainStandardPaper)) == 0) {
-      status = InsertStandardMaintainPaperSizeInBookletStream(fileBookletStream, userSettings);
-      if (status == 0)
-        status = CopyBytesFromFileToFile(fileCopyStream, fileBookletStream, o.offsetPPDPageSizeEndFeaturePSCommand,
-                                         offsetFirstPage);
-    } else if (strcmp(checkMaintain, PDEConstantText(kOxaQuorvellaCheckMaintainCustomPaper)) == 0) {
-      status = InsertCustomMaintainPaperSizeInBookletStream(fileBookletStream, userSettings);
-      if (status == 0)
-        status = CopyBytesFromFileToFile(fileCopyStream, fileBookletStream, o.offsetPPDPageSizeEndFeaturePSCommand,
-                                         offsetFirstPage);
-    }
   }
   if (status == 0 && strcmp(userSettings->BookletMaintain, PDEConstantText(kOxaQuorvellaMaintainOff)) == 0)
     status = CopyBytesFromFileToFile(fileCopyStream, fileBookletStream, o.offsetPPDPageSizeBeginFeaturePSCommand,
@@ -312,17 +342,11 @@ int InsertTransformationString1(FILE *fileBookletStream, PDEUserSettings *userSe
 {
   int status = WriteText(fileBookletStream, "\nuserdict/ESPsave save put\n0.0 0.0 translate\n");
   if (status == 0)
-    status = WriteText(fileBookletStream, RotationShift(userSettings));
+    status = InsertRotation(fileBookletStream, userSettings);
   if (status == 0)
-    status = WriteText(fileBookletStream, " 0.0 translate 90 rotate\n0.3 0.0 translate ");
+    status = WriteText(fileBookletStream, "0.3 0.0 translate ");
   if (status == 0)
-    status = InsertScale(fileBookletStream, userSettings);
-  if (status == 0)
-    status = WriteText(fileBookletStream, " scale\n0 0 ");
-  if (status == 0)
-    status = InsertClipSize(fileBookletStream, userSettings);
-  if (status == 0)
-    status = WriteText(fileBookletStream, " ESPrc\n");
+    status = InsertScaleAndClip(fileBookletStream, userSettings);
   return status;
 }
 
@@ -331,28 +355,17 @@ int InsertTransformationString2(FILE *fileBookletStream, PDEUserSettings *userSe
   int status = WriteText(fileBookletStream,
                          "\nuserdict /ESPsave get restore\nuserdict/ESPsave save put\n0.0 0.0 translate\n");
   if (status == 0)
-    status = WriteText(fileBookletStream, RotationShift(userSettings));
-  if (status == 0)
-    status = WriteText(fileBookletStream, " 0.0 translate 90 rotate\n");
+    status = InsertRotation(fileBookletStream, userSettings);
   // The second half starts where the first one ends.
-  if (status == 0 && IsMaintained(userSettings)) {
-    status = WriteText(fileBookletStream, userSettings->BookletPageWidth);
-    if (status == 0)
-      status = WriteText(fileBookletStream, " ");
-  } else if (status == 0) {
+  if (status == 0 && IsMaintained(userSettings))
+    status = WriteTexts(fileBookletStream, {userSettings->BookletPageWidth, " "});
+  else if (status == 0)
     status = WriteFormat(fileBookletStream, "%f ",
                          static_cast<float>(ReadPointsValue(userSettings->BookletPageHeight)) / 2);
-  }
   if (status == 0)
     status = WriteText(fileBookletStream, " 0.0 translate ");
   if (status == 0)
-    status = InsertScale(fileBookletStream, userSettings);
-  if (status == 0)
-    status = WriteText(fileBookletStream, " scale\n0 0 ");
-  if (status == 0)
-    status = InsertClipSize(fileBookletStream, userSettings);
-  if (status == 0)
-    status = WriteText(fileBookletStream, " ESPrc\n");
+    status = InsertScaleAndClip(fileBookletStream, userSettings);
   return status;
 }
 
@@ -360,39 +373,25 @@ int InsertTransformationString3(FILE *fileBookletStream, PDEUserSettings *userSe
 {
   int status = WriteText(fileBookletStream, "\nuserdict /ESPsave get restore\ngsave\n");
   if (status == 0)
-    status = WriteText(fileBookletStream, RotationShift(userSettings));
+    status = InsertRotation(fileBookletStream, userSettings);
   if (status == 0)
-    status = WriteText(fileBookletStream, " 0.0 translate 90 rotate\nESPwl\ngrestore\nESPshowpage\n");
+    status = WriteText(fileBookletStream, "ESPwl\ngrestore\nESPshowpage\n");
   return status;
 }
 
 int InsertMediaTypeInBookletStream(FILE *fileBookletStream, PDEUserSettings *userSettings)
 {
   const char *mediaType = userSettings->customMediaTypeName;
-  int status = WriteText(fileBookletStream, "\n%%BeginFeature: *MediaType ");
-  if (status == 0)
-    status = WriteText(fileBookletStream, mediaType);
-  if (status == 0)
-    status = WriteText(fileBookletStream, "\n/MediaType (");
-  if (status == 0)
-    status = WriteText(fileBookletStream, mediaType);
-  if (status == 0)
-    status = WriteText(fileBookletStream, ") def");
-  return status;
+  return WriteTexts(fileBookletStream,
+                    {"\n%%BeginFeature: *MediaType ", mediaType, "\n/MediaType (", mediaType, ") def"});
 }
 
 int InsertStandardMaintainPaperSizeInBookletStream(FILE *fileBookletStream, PDEUserSettings *userSettings)
 {
-  // The sheet holds two pages side by side: width H, height 2W.
-  int status = WriteText(fileBookletStream, "\n%%BeginFeature: *PageSize ");
+  int status = WriteTexts(fileBookletStream, {"\n%%BeginFeature: *PageSize ",
+                                              userSettings->BookletMaintainPaperSizeName, "\n\n    << /PageSize ["});
   if (status == 0)
-    status = WriteText(fileBookletStream, userSettings->BookletMaintainPaperSizeName);
-  if (status == 0)
-    status = WriteText(fileBookletStream, "\n\n    << /PageSize [");
-  if (status == 0)
-    status = WriteText(fileBookletStream, userSettings->BookletPageHeight);
-  if (status == 0)
-    status = WriteFormat(fileBookletStream, " %ld", 2 * ReadPointsValue(userSettings->BookletPageWidth));
+    status = InsertSheetSize(fileBookletStream, userSettings);
   if (status == 0)
     status = WriteText(fileBookletStream,
                        "] /ImagingBBox null\n    /Policies << /MediaType 2 /PageSize 2 >> >> setpagedevice");
@@ -403,9 +402,7 @@ int InsertCustomMaintainPaperSizeInBookletStream(FILE *fileBookletStream, PDEUse
 {
   int status = WriteText(fileBookletStream, "\n%%BeginFeature: *PageSize Custom\n");
   if (status == 0)
-    status = WriteText(fileBookletStream, userSettings->BookletPageHeight);
-  if (status == 0)
-    status = WriteFormat(fileBookletStream, " %ld", 2 * ReadPointsValue(userSettings->BookletPageWidth));
+    status = InsertSheetSize(fileBookletStream, userSettings);
   if (status == 0)
     status = WriteText(fileBookletStream,
                        " 0 0 0\n\n pop pop pop\n"
@@ -422,39 +419,26 @@ int InsertCustomMediaTypeInPSStream(const char *fileCopyPSStreamName, const char
   if (fileCopyStream == nullptr)
     return kFilterFileError;
   SetJobStreamBuffer(fileCopyStream, kJobStreamCopy);
-  FILE *fileOutputStream = fileOutputPSStreamName != nullptr ? fopen(fileOutputPSStreamName, "a") : stdout;
+  FILE *fileOutputStream = OpenJobOutput(fileOutputPSStreamName, "a");
   if (fileOutputStream == nullptr) {
     fclose(fileCopyStream);
     return kFilterFileError;
   }
   int status = fseek(fileCopyStream, 0, SEEK_END) == 0 ? 0 : kFilterFileError;
-  int32_t copySize = static_cast<int32_t>(ftell(fileCopyStream));
+  const int32_t copySize = ReadPosition(fileCopyStream);
 
-  if (status == 0 && offsets->offsetPPDMediaTypeBeginFeaturePSCommand < 0) {
-    // Added after the first feature: the text between the first feature's end
-    // and the second one's begin closes it and then stays in its place.
-    status = CopyBytesFromFileToFile(fileCopyStream, fileOutputStream, 0, offsets->offsetPPDSecondBeginFeaturePSCommand);
-    if (status == 0)
-      status = InsertMediaTypeInBookletStream(fileOutputStream, userSettings);
-    if (status == 0)
-      status = CopyBytesFromFileToFile(fileCopyStream, fileOutputStream, offsets->offsetPPDFirstEndFeaturePSCommand,
-                                       copySize);
-  } else if (status == 0) {
-    status =
-      CopyBytesFromFileToFile(fileCopyStream, fileOutputStream, 0, offsets->offsetPPDMediaTypeBeginFeaturePSCommand);
-    if (status == 0)
-      status = InsertMediaTypeInBookletStream(fileOutputStream, userSettings);
-    if (status == 0)
-      status = CopyBytesFromFileToFile(fileCopyStream, fileOutputStream,
-                                       offsets->offsetPPDMediaTypeEndFeaturePSCommand, copySize);
-  }
+  // Without a media type section of its own the job gets one after its first
+  // feature: the text between the first feature's end and the second one's
+  // begin closes it and then stays in its place.
+  const BookletPSStreamOffsets &o = *offsets;
+  const bool added = o.offsetPPDMediaTypeBeginFeaturePSCommand < 0;
+  if (status == 0)
+    status = CopyWithFeature(
+      fileCopyStream, fileOutputStream, 0,
+      added ? o.offsetPPDSecondBeginFeaturePSCommand : o.offsetPPDMediaTypeBeginFeaturePSCommand,
+      InsertMediaTypeInBookletStream, userSettings,
+      added ? o.offsetPPDFirstEndFeaturePSCommand : o.offsetPPDMediaTypeEndFeaturePSCommand, copySize);
 
   fclose(fileCopyStream);
-  if (fileOutputStream != stdout) {
-    if (fclose(fileOutputStream) != 0 && status == 0)
-      status = kFilterFileError;
-  } else if (fflush(fileOutputStream) != 0 && status == 0) {
-    status = kFilterFileError;
-  }
-  return status;
+  return CloseJobOutput(fileOutputStream, status);
 }

@@ -44,23 +44,6 @@ const char *EmailLanguageCode(const char *destinationLanguage)
   return "EN";
 }
 
-// Opens the named output in mode, or standard output when there is no name.
-FILE *OpenPJLOutput(const char *fileOutputStreamName, const char *mode)
-{
-  return fileOutputStreamName != nullptr ? fopen(fileOutputStreamName, mode) : stdout;
-}
-
-int ClosePJLOutput(FILE *fileOutputStream, int status)
-{
-  if (fileOutputStream != stdout) {
-    if (fclose(fileOutputStream) != 0 && status == 0)
-      status = kFilterFileError;
-  } else if (fflush(fileOutputStream) != 0 && status == 0) {
-    status = kFilterFileError;
-  }
-  return status;
-}
-
 }  // namespace
 
 std::string CleanPJLValue(const char *value, bool quoted, bool digitsOnly)
@@ -79,7 +62,7 @@ std::string CleanPJLValue(const char *value, bool quoted, bool digitsOnly)
 
 int InsertFirstPJLCommandsInPPStream(const char *fileOutputStreamName, PDEUserSettings *userSettings)
 {
-  FILE *fileOutputStream = OpenPJLOutput(fileOutputStreamName, "w");
+  FILE *fileOutputStream = OpenJobOutput(fileOutputStreamName, "w");
   if (fileOutputStream == nullptr)
     return kFilterFileError;
 
@@ -105,7 +88,7 @@ int InsertFirstPJLCommandsInPPStream(const char *fileOutputStreamName, PDEUserSe
     status = InsertEmailNotificationPJLCommandsInPSStream(fileOutputStream, userSettings);
   if (status == 0)
     status = WriteText(fileOutputStream, kPJLEnterPostScript);
-  return ClosePJLOutput(fileOutputStream, status);
+  return CloseJobOutput(fileOutputStream, status);
 }
 
 int InsertSendAndSavePJLCommandsInPSStream(FILE *fileOutputStream, PDEUserSettings *userSettings)
@@ -174,11 +157,11 @@ int InsertEmailNotificationPJLCommandsInPSStream(FILE *fileOutputStream, PDEUser
 int InsertLastPJLCommandsInPPStream(const char *fileOutputStreamName, PDEUserSettings *userSettings)
 {
   (void)userSettings;
-  FILE *fileOutputStream = OpenPJLOutput(fileOutputStreamName, "a");
+  FILE *fileOutputStream = OpenJobOutput(fileOutputStreamName, "a");
   if (fileOutputStream == nullptr)
     return kFilterFileError;
   int status = WriteText(fileOutputStream, "\r\n");
   if (status == 0)
     status = WriteBytesToStream(fileOutputStream, kPJLUniversalExit, sizeof(kPJLUniversalExit) - 1);
-  return ClosePJLOutput(fileOutputStream, status);
+  return CloseJobOutput(fileOutputStream, status);
 }

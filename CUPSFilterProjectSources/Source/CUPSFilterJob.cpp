@@ -257,9 +257,7 @@ int ReleaseOffsetsAndUserSettings(BookletPSStreamOffsets &offsets, PDEUserSettin
 int CreateLocalCopyOfPSStream(FILE *filePSStream, const char *fileCopyPSStreamName, bool updateFile)
 {
   int status = 0;
-  FILE *fileCopy = stdout;
-  if (fileCopyPSStreamName != nullptr)
-    fileCopy = fopen(fileCopyPSStreamName, updateFile ? "a" : "w");
+  FILE *fileCopy = OpenJobOutput(fileCopyPSStreamName, updateFile ? "a" : "w");
   if (fileCopy == nullptr) {
     fprintf(stderr, "ERROR: unable to open the print file - %s", fileCopyPSStreamName);
     return kFilterFileError;
@@ -277,18 +275,24 @@ int CreateLocalCopyOfPSStream(FILE *filePSStream, const char *fileCopyPSStreamNa
     writeFailed = true;
   }
 
-  // A full disk may show only when the copy is flushed.
-  if (fileCopy != stdout) {
-    if (fclose(fileCopy) != 0)
-      writeFailed = true;
-  } else if (fflush(fileCopy) != 0) {
+  if (CloseJobOutput(fileCopy, 0) != 0)
     writeFailed = true;
-  }
   if (status == 0 && writeFailed) {
     fprintf(stderr, "ERROR: unable to write into the local copy of the PS stream");
     status = kFilterFileError;
   }
   return status;
+}
+
+FILE *OpenJobOutput(const char *fileOutputName, const char *mode)
+{
+  return fileOutputName != nullptr ? fopen(fileOutputName, mode) : stdout;
+}
+
+int CloseJobOutput(FILE *fileOutput, int status)
+{
+  const bool failed = fileOutput != stdout ? fclose(fileOutput) != 0 : fflush(fileOutput) != 0;
+  return failed && status == 0 ? kFilterFileError : status;
 }
 
 int WriteBytesToStream(FILE *file, const char *bytes, size_t length)
