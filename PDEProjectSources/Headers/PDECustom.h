@@ -39,5 +39,9 @@ OSStatus AppendValuesToSummaryArrays(CFStringRef title, SInt32 indentation, CFSt
 /* A free text as the summary shows it: longer than 25 characters, its first 22 and "...". A new string
    (the caller releases it), or null when text is null or memory is short. */
 CFStringRef OxaCreateSummaryTruncatedText(CFStringRef text);
+/* Appends a line whose title, and value unless it is a header, were just made: -108 when one of them could
+   not be, and the line is left out. Takes ownership of both. */
+OSStatus AppendMadeSummaryLine(CFStringRef title, SInt32 indentation, CFStringRef value, Boolean header,
+                               CFMutableArrayRef outTitleArray, CFMutableArrayRef outValueArray);
 
 #endif

@@ -380,42 +380,24 @@ OSStatus OxaGetSummaryTextForBooklet(OxaCustomContext inContext, CFMutableArrayR
   if (booklet[kIndexBookletLayout] == nullptr || booklet[kIndexBookletMaintain] == nullptr ||
       inContext->menu.layout == nullptr)
     return noErr;
-  CFStringRef title = CopyLocalizedText(CFSTR("Booklet"));
-
-  status = title != nullptr ? AppendValuesToSummaryArrays(title, 1, nullptr, outTitleArray, outValueArray)
-                            : static_cast<OSStatus>(memFullErr);
+  status = AppendMadeSummaryLine(CopyLocalizedText(CFSTR("Booklet")), 1, nullptr, true, outTitleArray,
+                                 outValueArray);
   if (status == noErr) {
     CFStringRef value = nullptr;
-    title = CopyLocalizedText(CFSTR("Layout"));
     if (CopyMenuItemTextAsCFString(inContext->menu.layout,
                                    static_cast<MenuItemIndex>(GetControlValue(booklet[kIndexBookletLayout])),
                                    &value) != noErr)
       value = nullptr;
-    if (title == nullptr || value == nullptr) {
-      status = memFullErr;
-      if (title != nullptr)
-        CFRelease(title);
-      if (value != nullptr)
-        CFRelease(value);
-    } else {
-      status = AppendValuesToSummaryArrays(title, 2, value, outTitleArray, outValueArray);
-    }
+    status = AppendMadeSummaryLine(CopyLocalizedText(CFSTR("Layout")), 2, value, false, outTitleArray,
+                                   outValueArray);
   }
   if (status == noErr) {
     SInt16 maintain = GetControlValue(booklet[kIndexBookletMaintain]);
     CFStringRef value = maintain == 0 ? CopyLocalizedText(CFSTR("Off"))
                         : maintain == 1 ? CopyLocalizedText(CFSTR("On"))
                                         : nullptr;
-    title = CopyLocalizedText(CFSTR("Maintain input size"));
-    if (title == nullptr || value == nullptr) {
-      status = memFullErr;
-      if (title != nullptr)
-        CFRelease(title);
-      if (value != nullptr)
-        CFRelease(value);
-    } else {
-      status = AppendValuesToSummaryArrays(title, 2, value, outTitleArray, outValueArray);
-    }
+    status = AppendMadeSummaryLine(CopyLocalizedText(CFSTR("Maintain input size")), 2, value, false,
+                                   outTitleArray, outValueArray);
   }
   return status;
 }

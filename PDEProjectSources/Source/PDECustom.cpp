@@ -503,6 +503,19 @@ OSStatus AppendValuesToSummaryArrays(CFStringRef title, SInt32 indentation, CFSt
   return status;
 }
 
+OSStatus AppendMadeSummaryLine(CFStringRef title, SInt32 indentation, CFStringRef value, Boolean header,
+                               CFMutableArrayRef outTitleArray, CFMutableArrayRef outValueArray)
+{
+  if (title == nullptr || (!header && value == nullptr)) {
+    if (title != nullptr)
+      CFRelease(title);
+    if (value != nullptr)
+      CFRelease(value);
+    return memFullErr;
+  }
+  return AppendValuesToSummaryArrays(title, indentation, value, outTitleArray, outValueArray);
+}
+
 CFStringRef OxaCreateSummaryTruncatedText(CFStringRef text)
 {
   if (text == nullptr)
@@ -549,14 +562,7 @@ static OSStatus OxaAppendSlotSummary(OxaCustomContext inContext, SInt32 slot, CF
     return kPMInvalidPDEContext;
   }
 
-  if (title == nullptr || value == nullptr) {
-    if (title != nullptr)
-      CFRelease(title);
-    if (value != nullptr)
-      CFRelease(value);
-    return memFullErr;
-  }
-  return AppendValuesToSummaryArrays(title, 1, value, outTitleArray, outValueArray);
+  return AppendMadeSummaryLine(title, 1, value, false, outTitleArray, outValueArray);
 }
 
 OSStatus OxaGetSummaryText(OxaCustomContext inContext, CFMutableArrayRef outTitleArray,
@@ -583,11 +589,9 @@ OSStatus OxaGetSummaryText(OxaCustomContext inContext, CFMutableArrayRef outTitl
     StringPtr groupAlias = slot == kIndexStaple ? ppdInfo->group1Alias
                            : slot == kIndexMediaType ? ppdInfo->group2Alias
                                                      : nullptr;
-    if (groupAlias != nullptr) {
-      CFStringRef header = OxaCreateStringWithPascal(groupAlias);
-      status = header != nullptr ? AppendValuesToSummaryArrays(header, 0, nullptr, outTitleArray, outValueArray)
-                                 : static_cast<OSStatus>(memFullErr);
-    }
+    if (groupAlias != nullptr)
+      status = AppendMadeSummaryLine(OxaCreateStringWithPascal(groupAlias), 0, nullptr, true, outTitleArray,
+                                     outValueArray);
     if (!OxaSlotWasRead(inContext, slot) || inContext->controls.item[slot] == nullptr)
       continue;
     status = OxaAppendSlotSummary(inContext, slot, outTitleArray, outValueArray);

@@ -749,15 +749,7 @@ static CFStringRef CopySelectedItemText(ControlRef popup, MenuRef menu)
 static OSStatus AppendDestinationLine(const char *key, SInt32 level, Boolean header, CFStringRef value,
                                       CFMutableArrayRef titles, CFMutableArrayRef values)
 {
-  CFStringRef title = CopyLocalizedText(key);
-  if (title == nullptr || (!header && value == nullptr)) {
-    if (title != nullptr)
-      CFRelease(title);
-    if (value != nullptr)
-      CFRelease(value);
-    return memFullErr;
-  }
-  return AppendValuesToSummaryArrays(title, level, value, titles, values);
+  return AppendMadeSummaryLine(CopyLocalizedText(key), level, value, header, titles, values);
 }
 
 // The truncated form of text, releasing text; null for null.
