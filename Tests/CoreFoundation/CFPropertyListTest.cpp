@@ -13,6 +13,8 @@
 #include <sstream>
 #include <string>
 
+#include "CFTestSupport.h"
+
 namespace {
 
 template <typename T>
@@ -224,16 +226,6 @@ TEST(CFPropertyList, NestingIsBounded) {
   EXPECT_FALSE(Read("<plist version=\"1.0\">" + closed + "</plist>", kCFPropertyListImmutable, &error));
   EXPECT_NE(error.find("nested"), std::string::npos) << error;
 }
-
-// A private directory, removed with what it holds.
-struct TemporaryDirectory {
-  std::filesystem::path path;
-  TemporaryDirectory() {
-    char pattern[] = "/tmp/oxa-cf-XXXXXX";
-    path = mkdtemp(pattern);
-  }
-  ~TemporaryDirectory() { std::filesystem::remove_all(path); }
-};
 
 bool WriteFile(const std::filesystem::path &path, CFPropertyListRef plist) {
   auto xml = Ref<CFDataRef>::adopt(CFPropertyListCreateXMLData(nullptr, plist));

@@ -12,6 +12,8 @@
 #include <sstream>
 #include <string>
 
+#include "CFTestSupport.h"
+
 namespace {
 
 template <typename T>
@@ -33,15 +35,6 @@ std::string ReadFile(const std::filesystem::path &path) {
   contents << file.rdbuf();
   return contents.str();
 }
-
-struct TemporaryDirectory {
-  std::filesystem::path path;
-  TemporaryDirectory() {
-    char pattern[] = "/tmp/oxa-cf-XXXXXX";
-    path = mkdtemp(pattern);
-  }
-  ~TemporaryDirectory() { std::filesystem::remove_all(path); }
-};
 
 TEST(CFURL, PathsAndComponents) {
   auto url = FileURL("/Users/me//Library/./Preferences/com.Oxa.DeptPrinter.PDE.plist");
