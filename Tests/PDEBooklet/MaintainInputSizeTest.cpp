@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "PDEBooklet.h"
+#include "PDEContextTest.h"
 #include "PDECoreTestSupport.h"
 #include "PDEUtilities.h"
 
@@ -34,16 +35,8 @@ std::vector<std::string> Papers(const PPDPaperDimensionInfo &papers) {
   return list;
 }
 
-class PaperDimensionTest : public ::testing::Test {
+class PaperDimensionTest : public PDEContextTest {
  protected:
-  void SetUp() override {
-    OxaSetSystemVersion(0x1028);
-    liveObjects_ = OxaCFLiveObjectCount();
-  }
-  void TearDown() override {
-    OxaReleaseContext(context_);
-    EXPECT_EQ(OxaCFLiveObjectCount(), liveObjects_);
-  }
   OSStatus Read(const std::string &ppd) {
     PrinterDescription printer;
     printer.ppdPath = ppd;
@@ -53,9 +46,6 @@ class PaperDimensionTest : public ::testing::Test {
     return SetContextForPaperDimensionFromPPD(context_, session.session());
   }
   OxaPrinterInfo &info() { return context_->customContext->printerInfo; }
-
-  OxaContext context_ = nullptr;
-  CFIndex liveObjects_ = 0;
 };
 
 TEST_F(PaperDimensionTest, ThePrintersPapersAndCustomRangeComeInPPDOrder) {

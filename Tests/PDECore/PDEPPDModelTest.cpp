@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "PDEContextTest.h"
 #include "PDECoreTestSupport.h"
 #include "PDEUtilities.h"
 
@@ -29,18 +30,8 @@ std::string KeyInfo(CFArrayRef list, CFIndex position) {
   return text;
 }
 
-class PPDModelTest : public ::testing::Test {
+class PPDModelTest : public PDEContextTest {
  protected:
-  void SetUp() override {
-    OxaSetSystemVersion(0x1028);
-    liveObjects_ = OxaCFLiveObjectCount();
-  }
-
-  void TearDown() override {
-    OxaReleaseContext(context_);
-    EXPECT_EQ(OxaCFLiveObjectCount(), liveObjects_);
-  }
-
   // Reads the model of printer as OxaInitialize does, with the printer's facts it gathered first.
   OSStatus Read(const PrinterDescription &printer) {
     TestSession session(printer);
@@ -60,9 +51,6 @@ class PPDModelTest : public ::testing::Test {
     EXPECT_EQ(GetInitialValueForPopupMenu(custom(), slot, &value), noErr);
     return value;
   }
-
-  OxaContext context_ = nullptr;
-  CFIndex liveObjects_ = 0;
 };
 
 TEST_F(PPDModelTest, TheTenOptionsOfThe4860ComeWithTheirDefaultsAndTranslations) {

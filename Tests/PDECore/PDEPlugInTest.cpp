@@ -63,6 +63,22 @@ class PDEPlugInTest : public ::testing::Test {
     return static_cast<PlugInIntf *>(extension);
   }
 
+  // What Prologue answers: the context it made and the pane it describes.
+  struct PrologueAnswer {
+    OSStatus status = noErr;
+    PMPDEContext context = nullptr;
+    OSType creator = 0;
+    CFStringRef kind = nullptr;
+    CFStringRef title = nullptr;
+    UInt32 maxH = 0;
+    UInt32 maxV = 0;
+  };
+  static PrologueAnswer Prologue(PlugInIntf *extension) {
+    PrologueAnswer a;
+    a.status = extension->vtable->Prologue(&a.context, &a.creator, &a.kind, &a.title, &a.maxH, &a.maxV);
+    return a;
+  }
+
   static void ReleaseExtension(PlugInIntf *extension) {
     auto *header = reinterpret_cast<PMPlugInHeaderInterface *>(extension);
     EXPECT_EQ(extension->vtable->plugInHeader.Release(&header), noErr);
@@ -159,21 +175,16 @@ TEST_F(PDEPlugInTest, PrologueReportsThePaneAndTerminateGivesEverythingBack) {
   ASSERT_NE(extension, nullptr);
   CFIndex before = OxaCFLiveObjectCount();
 
-  PMPDEContext context = nullptr;
-  OSType creator = 0;
-  CFStringRef kind = nullptr;
-  CFStringRef title = nullptr;
-  UInt32 maxH = 0;
-  UInt32 maxV = 0;
-  ASSERT_EQ(extension->vtable->Prologue(&context, &creator, &kind, &title, &maxH, &maxV), noErr);
-  EXPECT_NE(context, nullptr);
-  EXPECT_EQ(creator, static_cast<OSType>(0x50524458)  /* 'PRDX' */);
-  EXPECT_EQ(UTF8(kind), "com.Oxa.DeptPrinter.PDE.PRDX");
-  EXPECT_EQ(UTF8(title), "Druckerspezifische Optionen");
-  EXPECT_EQ(maxH, 400u);
-  EXPECT_EQ(maxV, 245u);
+  PrologueAnswer pane = Prologue(extension);
+  ASSERT_EQ(pane.status, noErr);
+  EXPECT_NE(pane.context, nullptr);
+  EXPECT_EQ(pane.creator, static_cast<OSType>(0x50524458)  /* 'PRDX' */);
+  EXPECT_EQ(UTF8(pane.kind), "com.Oxa.DeptPrinter.PDE.PRDX");
+  EXPECT_EQ(UTF8(pane.title), "Druckerspezifische Optionen");
+  EXPECT_EQ(pane.maxH, 400u);
+  EXPECT_EQ(pane.maxV, 245u);
 
-  EXPECT_EQ(extension->vtable->Terminate(context, noErr), noErr);
+  EXPECT_EQ(extension->vtable->Terminate(pane.context, noErr), noErr);
   EXPECT_EQ(OxaCFLiveObjectCount(), before);
   ReleaseExtension(extension);
 }
@@ -186,13 +197,9 @@ TEST_F(PDEPlugInTest, EveryEntryPointGivesBackWhatItMade) {
   CFIndex beforeSession = OxaCFLiveObjectCount();
   auto session = std::make_unique<TestSession>(PrinterDescription{});
 
-  PMPDEContext context = nullptr;
-  OSType creator;
-  CFStringRef kind;
-  CFStringRef title;
-  UInt32 maxH;
-  UInt32 maxV;
-  ASSERT_EQ(table->Prologue(&context, &creator, &kind, &title, &maxH, &maxV), noErr);
+  PrologueAnswer pane = Prologue(extension);
+  ASSERT_EQ(pane.status, noErr);
+  PMPDEContext context = pane.context;
   PMPDEFlags flags = 99;
   ASSERT_EQ(table->Initialize(context, &flags, nullptr, nullptr, session->session()), noErr);
   EXPECT_EQ(flags, kPMPDENoFlags);
@@ -251,13 +258,9 @@ TEST_F(PDEPlugInTest, InitializeRefusesPrintersAndSystemsItDoesNotSupport) {
     printer.paper = c.paper;
     TestSession session(printer);
     CFIndex before = OxaCFLiveObjectCount();
-    PMPDEContext context = nullptr;
-    OSType creator;
-    CFStringRef kind;
-    CFStringRef title;
-    UInt32 maxH;
-    UInt32 maxV;
-    ASSERT_EQ(extension->vtable->Prologue(&context, &creator, &kind, &title, &maxH, &maxV), noErr);
+    PrologueAnswer pane = Prologue(extension);
+    ASSERT_EQ(pane.status, noErr);
+    PMPDEContext context = pane.context;
     PMPDEFlags flags = 0;
     EXPECT_EQ(extension->vtable->Initialize(context, &flags, nullptr, nullptr, session.session()), c.expected)
         << c.makeAndModel << " on " << std::hex << c.system;
