@@ -60,6 +60,26 @@ bool ReadAll(int fd, std::vector<UInt8> &bytes, int &error) {
   }
 }
 
+}  // namespace
+
+bool OxaReadRegularFile(const std::string &path, std::vector<UInt8> &bytes, int &error) {
+  // O_NONBLOCK keeps a pipe at the path from holding the caller up until a
+  // writer comes; the check after opening refuses it, a device or a directory.
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    error = errno;
+    return false;
+  }
+  struct stat info;
+  bool isRegular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  if (!isRegular) error = EINVAL;
+  bool read = isRegular && ReadAll(fd, bytes, error);
+  close(fd);
+  return read;
+}
+
+namespace {
+
 bool WriteAll(int fd, const UInt8 *bytes, size_t length) {
   while (length > 0) {
     ssize_t n = write(fd, bytes, length);
@@ -104,19 +124,10 @@ Boolean CFURLCreateDataAndPropertiesFromResource(CFAllocatorRef, CFURLRef url, C
   if (url == nullptr) return Fail(errorCode, kCFURLImproperArgumentsError);
   std::string path = OxaCFURLPath(url, "CFURLCreateDataAndPropertiesFromResource");
   if (resourceData) {
-    // Only a regular file is read (a link to one is followed): O_NONBLOCK
-    // keeps a pipe at the path from holding the caller up until a writer
-    // comes, and the check after opening refuses it, a device or a directory.
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return Fail(errorCode, ErrorFor(errno));
-    struct stat info;
     std::vector<UInt8> bytes;
     int error = 0;
-    bool isRegular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    bool read = isRegular && ReadAll(fd, bytes, error);
-    close(fd);
-    if (!isRegular) return Fail(errorCode, kCFURLImproperArgumentsError);
-    if (!read) return Fail(errorCode, ErrorFor(error));
+    if (!OxaReadRegularFile(path, bytes, error))
+      return Fail(errorCode, error == EINVAL ? kCFURLImproperArgumentsError : ErrorFor(error));
     *resourceData = CFDataCreate(nullptr, bytes.data(), static_cast<CFIndex>(bytes.size()));
   }
   if (properties) *properties = MakeProperties(path, desiredProperties);

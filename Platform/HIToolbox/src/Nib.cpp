@@ -4,16 +4,19 @@
  * reference is made, so a nib with a mistake fails there, with the reason
  * written to standard error, rather than giving half a window later.
  */
+#include "CFURLInternal.h"
 #include "Toolkit.h"
 
 #include <pugixml.hpp>
 
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 using namespace OxaToolkitInternal;
 using OxaToolkit::ControlKind;
@@ -170,8 +173,13 @@ ControlSpec ReadControl(const pugi::xml_node &node, int depth) {
 }
 
 std::vector<WindowSpec> ReadNib(const std::string &path) {
+  // Read as the platform reads every resource file: a pipe at the path must
+  // not hold the dialog up.
+  std::vector<UInt8> bytes;
+  int error = 0;
+  if (!OxaReadRegularFile(path, bytes, error)) throw NibError(std::string("cannot be read: ") + std::strerror(error));
   pugi::xml_document document;
-  pugi::xml_parse_result parsed = document.load_file(path.c_str());
+  pugi::xml_parse_result parsed = document.load_buffer(bytes.data(), bytes.size());
   if (!parsed) throw NibError(std::string("cannot be read: ") + parsed.description());
   pugi::xml_node nib = document.child("nib");
   if (!nib) throw NibError("the root element must be <nib>");
