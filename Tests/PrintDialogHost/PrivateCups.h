@@ -1,24 +1,25 @@
 /*
- * PrivateCups.h - a CUPS scheduler of the test's own, in a private
- * directory, listening on a free port of 127.0.0.1. Its deptfilter is a
- * stand-in that records the options each job gets and passes the job on.
+ * PrivateCups.h - a CUPS scheduler of the test's own, started and stopped
+ * by scripts/cups-server: a private directory, a free port of 127.0.0.1.
+ * Its deptfilter is a stand-in that records the options each job gets and
+ * passes the job on.
  */
 #ifndef OXA_TESTS_PRIVATECUPS_H
 #define OXA_TESTS_PRIVATECUPS_H
 
 #include <string>
-#include <sys/types.h>
 
 class PrivateCups {
  public:
   PrivateCups() = default;
   PrivateCups(const PrivateCups &) = delete;
   PrivateCups &operator=(const PrivateCups &) = delete;
-  /* Stops the scheduler and removes the directory. */
+  /* Stops the scheduler and removes its directory. */
   ~PrivateCups();
 
   /* Starts the scheduler; false, with the reason, when this machine cannot
-     run one (not root, no cupsd) or it does not come up. */
+     run one (not root, no cupsd). A scheduler that should come up and does
+     not is a failure of the running test, recorded here. */
   bool Start(std::string &why);
   /* lpadmin: a queue for ppd whose device is an LPD printer that is not there. */
   bool AddQueue(const std::string &queue, const std::string &ppd, std::string &why);
@@ -29,9 +30,9 @@ class PrivateCups {
   const std::string &server() const { return server_; }
 
  private:
+  std::string parent_; /* a fresh directory holding the scheduler's */
   std::string dir_;
   std::string server_;
-  pid_t pid_ = 0;
 };
 
 #endif
