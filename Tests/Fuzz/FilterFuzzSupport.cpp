@@ -25,6 +25,16 @@ bool SideFileExists()
   return lstat(kPDEDestinationFilePath, &info) == 0;
 }
 
+FilterInput PlaceFilterInput(const uint8_t *data, size_t size, size_t count)
+{
+  FilterInput input;
+  input.parts = SplitInput(data, size, kPartSeparator, count);
+  input.hasSideFile =
+      std::string_view(reinterpret_cast<const char *>(data), size).find(kPartSeparator) != std::string_view::npos;
+  PlaceSideFile(input.parts[1], !input.hasSideFile);
+  return input;
+}
+
 JobArguments::JobArguments(std::string_view optionsText) : options(optionsText)
 {
   static char program[] = "deptfilter", job[] = "1", user[] = "fuzz";

@@ -3,8 +3,11 @@
 #ifndef OXA_FILTER_FUZZ_SUPPORT_H
 #define OXA_FILTER_FUZZ_SUPPORT_H
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace OxaFuzz {
 
@@ -17,6 +20,15 @@ constexpr std::string_view kUniversalExit = "\x1b%-12345X";
 // Writes the side file at its fixed path, or removes it when absent is true.
 void PlaceSideFile(std::string_view contents, bool absent);
 bool SideFileExists();
+
+// A filter fuzz input cut at kPartSeparator into count parts: the job's
+// options, the side file, then (when count is 3) the job.
+struct FilterInput {
+  std::vector<std::string_view> parts;
+  bool hasSideFile = false;  // false when the input holds no separator
+};
+// Cuts the input and places its side file (removes it when it has none).
+FilterInput PlaceFilterInput(const uint8_t *data, size_t size, size_t count);
 
 // The filter's arguments for one job (argv[0] to argv[5]), owning their text.
 struct JobArguments {

@@ -81,14 +81,11 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-  std::string_view input(reinterpret_cast<const char *>(data), size);
-  std::vector<std::string_view> parts = OxaFuzz::SplitInput(data, size, OxaFuzz::kPartSeparator, 3);
-  bool hasSideFile = input.find(OxaFuzz::kPartSeparator) != std::string_view::npos;
-  OxaFuzz::PlaceSideFile(parts[1], !hasSideFile);
-  std::string_view postScript = parts[2];
+  OxaFuzz::FilterInput input = OxaFuzz::PlaceFilterInput(data, size, 3);
+  std::string_view postScript = input.parts[2];
   if (!OxaFuzz::WriteFile(inputPath, postScript))
     OxaFuzz::Fail("cannot write the job");
-  OxaFuzz::JobArguments job(parts[0]);
+  OxaFuzz::JobArguments job(input.parts[0]);
 
   FILE *filePSStream = fopen(inputPath.c_str(), "rb");
   if (filePSStream == nullptr || freopen(outputPath.c_str(), "w", stdout) == nullptr)

@@ -34,11 +34,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-  std::string_view input(reinterpret_cast<const char *>(data), size);
-  std::vector<std::string_view> parts = OxaFuzz::SplitInput(data, size, OxaFuzz::kPartSeparator, 2);
-  bool hasSideFile = input.find(OxaFuzz::kPartSeparator) != std::string_view::npos;
-  OxaFuzz::PlaceSideFile(parts[1], !hasSideFile);
-  OxaFuzz::JobArguments job(parts[0]);
+  OxaFuzz::FilterInput input = OxaFuzz::PlaceFilterInput(data, size, 2);
+  OxaFuzz::JobArguments job(input.parts[0]);
 
   PDEUserSettings settings;
   memset(&settings, 0, sizeof(settings));
@@ -47,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     OxaFuzz::Fail("the settings failed with an unknown status " + std::to_string(status));
   if (settings.preparedByDialog && OxaFuzz::SideFileExists())
     OxaFuzz::Fail("the side file was left behind");
-  if (!settings.preparedByDialog && OxaFuzz::SideFileExists() != hasSideFile)
+  if (!settings.preparedByDialog && OxaFuzz::SideFileExists() != input.hasSideFile)
     OxaFuzz::Fail("the side file of a job the dialog did not prepare was touched");
 
   if (status == 0 && settings.preparedByDialog) {

@@ -15,13 +15,9 @@
 
 namespace {
 
-std::string ppdPath;
+using OxaFuzz::Check;
 
-void Check(bool held, const char *what)
-{
-  if (!held)
-    OxaFuzz::Fail(what);
-}
+std::string ppdPath;
 
 // Asks every question about every main keyword and option.
 void AskEverything(PPDContext context)

@@ -18,13 +18,9 @@
 
 namespace {
 
-std::string ppdPath;
+using OxaFuzz::Check;
 
-void Check(bool held, const char *what)
-{
-  if (!held)
-    OxaFuzz::Fail(what);
-}
+std::string ppdPath;
 
 void CheckModel(OxaCustomContext custom)
 {

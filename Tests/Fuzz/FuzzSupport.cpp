@@ -1,7 +1,6 @@
 // FuzzSupport.cpp - helpers shared by the fuzz targets.
 #include "FuzzSupport.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/vfs.h>
@@ -9,8 +8,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 namespace OxaFuzz {
 
@@ -44,28 +41,6 @@ bool WriteFile(const std::string &path, std::string_view bytes)
   return fclose(file) == 0 && written;
 }
 
-std::string ReadFile(const std::string &path)
-{
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream contents;
-  contents << file.rdbuf();
-  return contents.str();
-}
-
-std::vector<std::string> ListDirectory(const std::string &path)
-{
-  std::vector<std::string> names;
-  if (DIR *directory = opendir(path.c_str())) {
-    while (dirent *entry = readdir(directory)) {
-      std::string name = entry->d_name;
-      if (name != "." && name != "..")
-        names.push_back(name);
-    }
-    closedir(directory);
-  }
-  return names;
-}
-
 std::vector<std::string_view> SplitInput(const uint8_t *data, size_t size, std::string_view separator, size_t count)
 {
   std::string_view rest(reinterpret_cast<const char *>(data), size);
@@ -92,6 +67,12 @@ void Fail(const std::string &message)
 {
   fprintf(stderr, "fuzz: %s\n", message.c_str());
   abort();
+}
+
+void Check(bool held, const char *what)
+{
+  if (!held)
+    Fail(what);
 }
 
 }  // namespace OxaFuzz

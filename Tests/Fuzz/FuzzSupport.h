@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "FileHelpers.h"
+
 namespace OxaFuzz {
 
 // Stops the process unless /tmp is a private tmpfs (Tests/Fuzz/run mounts
@@ -21,10 +23,8 @@ const std::string &ScratchDirectory();
 
 // False when the file cannot be written whole.
 bool WriteFile(const std::string &path, std::string_view bytes);
-// The whole file; empty when it cannot be read.
-std::string ReadFile(const std::string &path);
-// The names in a directory, without "." and "..".
-std::vector<std::string> ListDirectory(const std::string &path);
+using OxaTestFiles::ListDirectory;
+using OxaTestFiles::ReadFile;
 
 // The input cut at each separator into at most count parts; missing parts
 // are empty, and the last part keeps any further separators.
@@ -38,6 +38,8 @@ bool Strict();
 // Stops the process with a message on standard error: libFuzzer then keeps
 // the input as a crash. For properties the code under test must hold.
 [[noreturn]] void Fail(const std::string &message);
+// Fails with what unless held.
+void Check(bool held, const char *what);
 
 }  // namespace OxaFuzz
 

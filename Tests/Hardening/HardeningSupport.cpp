@@ -3,7 +3,6 @@
 
 #include <PDESyncCUPSFilterConstants.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -13,7 +12,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -151,32 +149,10 @@ void WriteFile(const std::string &path, const std::string &contents)
     throw std::runtime_error("cannot write " + path);
 }
 
-std::string ReadFile(const std::string &path)
-{
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream contents;
-  contents << file.rdbuf();
-  return contents.str();
-}
-
 bool PathExists(const std::string &path)
 {
   struct stat info;
   return lstat(path.c_str(), &info) == 0;
-}
-
-std::vector<std::string> ListDirectory(const std::string &path)
-{
-  std::vector<std::string> names;
-  if (DIR *directory = opendir(path.c_str())) {
-    while (dirent *entry = readdir(directory)) {
-      std::string name = entry->d_name;
-      if (name != "." && name != "..")
-        names.push_back(name);
-    }
-    closedir(directory);
-  }
-  return names;
 }
 
 int PrintedPages(const std::string &job)

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "FileHelpers.h"
+
 namespace Hardening {
 
 // The side file's fixed path.
@@ -53,9 +55,9 @@ FilterRun RunFilter(const FilterJob &job, const std::string &input);
 
 std::string MakeTemporaryDirectory(const std::string &under = "/tmp");
 void WriteFile(const std::string &path, const std::string &contents);
-std::string ReadFile(const std::string &path);
+using OxaTestFiles::ListDirectory;
+using OxaTestFiles::ReadFile;
 bool PathExists(const std::string &path);  // without following a link
-std::vector<std::string> ListDirectory(const std::string &path);
 
 // How many pages Ghostscript prints of a job (PJL wrapper included).
 int PrintedPages(const std::string &job);
