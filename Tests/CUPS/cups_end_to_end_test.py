@@ -142,9 +142,7 @@ class Cups:
         with open(os.path.join(self.dir, "server")) as server:
             self.env = dict(os.environ, CUPS_SERVER=server.read().strip())
         # The capturing filter keeps its arguments and input where user lp may write.
-        self.captured = os.path.join(self.dir, "captured")
-        os.mkdir(self.captured, 0o700)
-        shutil.chown(self.captured, "lp", "lp")
+        self.captured = os.path.join(self.dir, "out")
         capture = os.path.join(self.dir, "bin", "filter", "oxacapture")
         with open(capture, "w") as script:
             script.write('#!/bin/sh\n# Keeps the job and the arguments it came with, and passes the job on.\n'
@@ -540,6 +538,22 @@ class ServerScript(unittest.TestCase):
                 other.wait()
                 if decoy:
                     os.kill(scheduler, 15)
+
+    def test_start_refuses_without_touching_what_is_there(self):
+        script = os.path.join(SOURCE_DIR, "scripts", "cups-server")
+        directory = "/tmp/oxacups-taken"
+        os.mkdir(directory)
+        with open(os.path.join(directory, "keep"), "w") as kept:
+            kept.write("someone's file")
+        try:
+            # (case, user, status): 77 tells a test to skip, where no scheduler can run.
+            for case, user, status in [("directory already there", None, 1), ("not root", "nobody", 77)]:
+                with self.subTest(case):
+                    result = subprocess.run([script, "start", directory], user=user, capture_output=True, text=True)
+                    self.assertEqual(result.returncode, status, result.stderr)
+                    self.assertEqual(os.listdir(directory), ["keep"])
+        finally:
+            shutil.rmtree(directory)
 
 
 def running(pid):
