@@ -4,7 +4,6 @@
 // runs under ../PDEDestination/private-home: its own /tmp and a fake user
 // whose home lies in it.
 
-#include <cups/cups.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -13,19 +12,9 @@
 #include <vector>
 
 #include "DestinationTestSupport.h"
+#include "OptionsText.h"
 
 namespace {
-
-// The job options written on Print, by name.
-std::map<std::string, std::string> JobOptions(const std::string &path) {
-  std::map<std::string, std::string> options;
-  cups_option_t *parsed = nullptr;
-  int count = cupsParseOptions(ReadFile(path).c_str(), 0, &parsed);
-  for (int i = 0; i < count; i++)
-    options[parsed[i].name] = parsed[i].value;
-  cupsFreeOptions(count, parsed);
-  return options;
-}
 
 #define kKey "com.apple.print.PrintSettings.OxaQuorvella"
 
@@ -68,7 +57,7 @@ TEST(BookletGroup, OffDisablesTheCheckBoxAndKeepsItsValue) {
                            "print\n",
                            {"--options-out", "/tmp/options", "--summary"});
   ASSERT_EQ(r.status, 0) << Describe(r);
-  EXPECT_EQ(BookletOptions(JobOptions("/tmp/options")), Expected("3", "1", "1", "A3", "595.0", "842.0", ""));
+  EXPECT_EQ(BookletOptions(ParseOptions(ReadFile("/tmp/options"))), Expected("3", "1", "1", "A3", "595.0", "842.0", ""));
   EXPECT_NE(r.out.find("      Booklet:\n            Layout: Right to left\n            Maintain input size: On\n"),
             std::string::npos)
       << r.out;
@@ -158,7 +147,7 @@ TEST(BookletGroup, PrintWritesWhetherThePagesSizeIsKeptAndOnWhichSheet) {
     RunResult r = RunPdehost("4860", "select booklet.layout 2\ncheck booklet.maintain on\nprint\n",
                              {"--paper", c.paper, "--options-out", "/tmp/options"});
     ASSERT_EQ(r.status, 0) << c.paper << "\n" << Describe(r);
-    EXPECT_EQ(BookletOptions(JobOptions("/tmp/options")), Expected("2", "1", c.check, c.sheet, c.width, c.height, ""))
+    EXPECT_EQ(BookletOptions(ParseOptions(ReadFile("/tmp/options"))), Expected("2", "1", c.check, c.sheet, c.width, c.height, ""))
         << c.paper;
   }
 }
@@ -166,7 +155,7 @@ TEST(BookletGroup, PrintWritesWhetherThePagesSizeIsKeptAndOnWhichSheet) {
 TEST(BookletGroup, PrintersWithoutTheGroupWriteTheDefaults) {
   RunResult r = RunPdehost("4850", "print\n", {"--options-out", "/tmp/options"});
   ASSERT_EQ(r.status, 0) << Describe(r);
-  EXPECT_EQ(BookletOptions(JobOptions("/tmp/options")), Expected("1", "0", "0", "", "0.0", "0.0", ""));
+  EXPECT_EQ(BookletOptions(ParseOptions(ReadFile("/tmp/options"))), Expected("1", "0", "0", "", "0.0", "0.0", ""));
 }
 
 TEST(BookletAndCustomMediaTypes, ComeBackFromTheTicket) {
@@ -183,7 +172,7 @@ TEST(BookletAndCustomMediaTypes, ComeBackFromTheTicket) {
                                "print\n",
                                {"--ticket", "/tmp/ticket", "--options-out", "/tmp/options"});
   ASSERT_EQ(first.status, 0) << Describe(first);
-  std::map<std::string, std::string> options = JobOptions("/tmp/options");
+  std::map<std::string, std::string> options = ParseOptions(ReadFile("/tmp/options"));
   EXPECT_EQ(options[kKey "CustomMediaTypeMediaType"], "Red");
   EXPECT_EQ(options["MediaType"], "Plain") << "a custom name goes with the printer's first media type";
 
@@ -209,7 +198,7 @@ TEST(BookletAndCustomMediaTypes, ComeBackFromTheTicket) {
                                 "print\n",
                                 {"--ticket", "/tmp/ticket", "--options-out", "/tmp/options"});
   ASSERT_EQ(second.status, 0) << Describe(second);
-  options = JobOptions("/tmp/options");
+  options = ParseOptions(ReadFile("/tmp/options"));
   EXPECT_EQ(options[kKey "CustomMediaTypeMediaType"], "");
   EXPECT_EQ(options["MediaType"], "Thick");
 }

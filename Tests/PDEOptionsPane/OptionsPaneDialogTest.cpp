@@ -101,7 +101,7 @@ TEST(OptionsPaneDialog, HidesTheOptionsThePPDDoesNotOffer)
   ASSERT_EQ(r.status, 0) << r.Describe();
   EXPECT_EQ(r.out, "      Staple: Top Right\n      Hole Punch: None\n      Output Tray: Upper Tray\n"
                    "      Booklet:\n            Layout: Off\n            Maintain input size: Off\n");
-  auto options = ReadOptions(box.File("options"));
+  auto options = ParseOptions(ReadFile(box.File("options")));
   EXPECT_EQ(options["StapleLocation"], "TopRightPortrait");
   EXPECT_EQ(options.count("Jog"), 0u);
   EXPECT_EQ(options.count("MediaType"), 0u);

@@ -93,7 +93,7 @@ TEST(OptionsPaneSync, StapleAndPunchFollowThePageOrientation)
     printArgs.insert(printArgs.end(), {"--options-out", box.File("options")});
     PdehostResult r = box.Run(printArgs, "select staple 2\nselect punch 3\nprint\n");
     ASSERT_EQ(r.status, 0) << r.Describe();
-    auto options = ReadOptions(box.File("options"));
+    auto options = ParseOptions(ReadFile(box.File("options")));
     EXPECT_EQ(options["StapleLocation"], c.staple);
     EXPECT_EQ(options["Punch"], c.punch);
     r = box.Run(args, "expect staple value 2\nexpect punch value 3\ncancel\n");
@@ -109,7 +109,7 @@ TEST(OptionsPaneSync, CollationGoesToThePrintersOptionOnPrint)
   PdehostResult r = box.Run({"--ppd", ModelPPD("4860"), "--connection", "usb", "--options-out", box.File("options")},
                             "print\n");
   ASSERT_EQ(r.status, 0) << r.Describe();
-  auto options = ReadOptions(box.File("options"));
+  auto options = ParseOptions(ReadFile(box.File("options")));
   EXPECT_EQ(options["OxaCollate"], "True");
   EXPECT_EQ(options["com.apple.print.PrintSettings.PMCopyCollate..b."], "FALSE");
 
@@ -132,7 +132,7 @@ TEST(OptionsPaneSync, CollationGoesToThePrintersOptionOnPrint)
                box.File("options")},
               "print\n");
   ASSERT_EQ(r.status, 0) << r.Describe();
-  EXPECT_EQ(ReadOptions(box.File("options"))["OxaCollate"], "False");
+  EXPECT_EQ(ParseOptions(ReadFile(box.File("options")))["OxaCollate"], "False");
 }
 
 // Print's job options carry the PPD choices everywhere, and from 10.2 on whether the printer is reached
@@ -156,7 +156,7 @@ TEST(OptionsPaneSync, PrintWritesThePPDChoicesAndTheConnection)
                               "select staple 4\nselect outputbin 2\ntab 2\nselect mediatype 3\nselect outputmode 1\n"
                               "check edgetoedge on\nprint\n");
     ASSERT_EQ(r.status, 0) << r.Describe();
-    auto options = ReadOptions(box.File("options"));
+    auto options = ParseOptions(ReadFile(box.File("options")));
     EXPECT_EQ(options["StapleLocation"], "DualLeftPortrait");
     EXPECT_EQ(options["OutputBin"], "Lower");
     EXPECT_EQ(options["MediaType"], "Thick");

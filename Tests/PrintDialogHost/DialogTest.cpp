@@ -3,6 +3,9 @@
  * where an extension looks for the dialog's controls, the dialog's buttons
  * and pane menu, expect lines, and the ticket file.
  */
+#include "DialogTestSupport.h"
+#include "PdehostSandbox.h"
+
 #include <PrintDialogHost/DialogHost.h>
 
 #include <CoreFoundation/CFRef.h>
@@ -12,59 +15,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
-#include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace PrintDialogHost;
 
 namespace {
-
-/* A private directory, removed with what is in it. */
-struct TempDir {
-  std::string path;
-  TempDir() {
-    const char *tmp = getenv("TMPDIR");
-    path = std::string(tmp && *tmp ? tmp : "/tmp") + "/dialogtest-XXXXXX";
-    if (mkdtemp(path.data()) == nullptr) path.clear();
-  }
-  ~TempDir() {
-    if (!path.empty()) std::system(("rm -rf '" + path + "'").c_str());
-  }
-  std::string File(const std::string &name) const { return path + "/" + name; }
-};
-
-HostConfig Config(SInt32 system = 0x1028) {
-  HostConfig config;
-  config.ppd = OXA_PPD_DIR "/Oxa4860.ppd";
-  config.model = "Oxa 4860";
-  config.queue = "Oxa_4860";
-  config.paper = "A4";
-  config.systemVersion = system;
-  return config;
-}
-
-std::vector<Command> Script(const std::string &text) {
-  std::istringstream in(text);
-  std::vector<Command> commands;
-  std::string error;
-  EXPECT_TRUE(ParseScript(in, commands, error)) << error;
-  return commands;
-}
-
-std::string ReadFile(const std::string &path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-bool Exists(const std::string &path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
-}
 
 std::string FirstItem(ControlRef popup) {
   std::vector<std::string> items = OxaToolkit::MenuItems(popup);
@@ -83,15 +38,15 @@ ControlRef Super(ControlRef control) {
   return parent;
 }
 
+class PrintDialog : public DialogTest {};
+
 } // namespace
 
-TEST(PrintDialog, PlacesItsControlsWhereTheExtensionLooksForThem) {
+TEST_F(PrintDialog, PlacesItsControlsWhereTheExtensionLooksForThem) {
   for (SInt32 system : {0x1028, 0x1015}) {
     SCOPED_TRACE(system);
-    std::ostringstream out, err;
-    DialogHost host(Config(system), out, err);
-    ASSERT_TRUE(host.Start()) << err.str();
-    const DialogControls &c = host.controls();
+    ASSERT_TRUE(Open(Config(system)));
+    const DialogControls &c = host().controls();
     ControlRef root = nullptr;
     GetRootControl(c.window, &root);
     ControlRef grandparent = Super(Super(c.userPane));
@@ -112,16 +67,14 @@ TEST(PrintDialog, PlacesItsControlsWhereTheExtensionLooksForThem) {
     EXPECT_EQ(FirstItem(c.printerPopup), "Oxa_4860");
     EXPECT_EQ(OxaToolkit::Title(c.print), "Print");
     EXPECT_EQ(FrontWindow(), c.window);
-    host.Finish();
+    host().Finish();
     EXPECT_EQ(OxaToolkit::WindowCount(), 0u);
   }
 }
 
-TEST(PrintDialog, CountsEachExpectThatFailsWithItsLineNumber) {
-  std::ostringstream out, err;
-  DialogHost host(Config(), out, err);
-  ASSERT_TRUE(host.Start()) << err.str();
-  host.Run(Script(
+TEST_F(PrintDialog, CountsEachExpectThatFailsWithItsLineNumber) {
+  ASSERT_TRUE(Open(Config()));
+  Play(
       "expect window \"Print\"\n"
       "expect dialog.panes items \"Copies & Pages\" \"Printer Specific Options\"\n"
       "expect dialog.panes items 2\n"
@@ -136,9 +89,9 @@ TEST(PrintDialog, CountsEachExpectThatFailsWithItsLineNumber) {
       "expect alert \"PIN\"\n"
       "expect dialog.print focused yes\n"
       "expect dialog.print items 1\n"
-      "expect window \"Save\"\n"));
-  std::string errors = err.str();
-  EXPECT_EQ(host.failures(), 8) << errors;
+      "expect window \"Save\"\n");
+  std::string errors = err();
+  EXPECT_EQ(host().failures(), 8) << errors;
   for (int line = 1; line <= 7; ++line)
     EXPECT_EQ(errors.find("line " + std::to_string(line) + ":"), std::string::npos) << errors;
   EXPECT_NE(errors.find("line 8: expect dialog.panes value 1: it is 2"), std::string::npos) << errors;
@@ -155,20 +108,18 @@ TEST(PrintDialog, CountsEachExpectThatFailsWithItsLineNumber) {
   EXPECT_NE(errors.find("line 15: expect window \"Save\": the front window is \"Print\""), std::string::npos) << errors;
 }
 
-TEST(PrintDialog, ActionsThatCannotHappenAreFailures) {
-  std::ostringstream out, err;
-  DialogHost host(Config(), out, err);
-  ASSERT_TRUE(host.Start()) << err.str();
-  host.Run(Script(
+TEST_F(PrintDialog, ActionsThatCannotHappenAreFailures) {
+  ASSERT_TRUE(Open(Config()));
+  Play(
       "click dialog.copies.label\n"     /* inside the hidden pane */
       "select dialog.presets \"Custom\"\n"
       "select dialog.presets 5\n"
       "check dialog.print on\n"
       "type dialog.print \"x\"\n"
       "listclick dialog.panes 1\n"
-      "tab 2\n"));
-  std::string errors = err.str();
-  EXPECT_EQ(host.failures(), 7) << errors;
+      "tab 2\n");
+  std::string errors = err();
+  EXPECT_EQ(host().failures(), 7) << errors;
   EXPECT_NE(errors.find("line 1: click dialog.copies.label: dialog.copies.label ignores the user"), std::string::npos)
       << errors;
   EXPECT_NE(errors.find("line 2: select dialog.presets \"Custom\": dialog.presets has no item \"Custom\" (its items: "
@@ -182,35 +133,31 @@ TEST(PrintDialog, ActionsThatCannotHappenAreFailures) {
   EXPECT_NE(errors.find("line 7: tab 2: no control is named tabs"), std::string::npos) << errors;
 }
 
-TEST(PrintDialog, PaneMenuShowsOnePaneAtATime) {
-  std::ostringstream out, err;
-  DialogHost host(Config(), out, err);
-  ASSERT_TRUE(host.Start()) << err.str();
-  host.Run(Script(
+TEST_F(PrintDialog, PaneMenuShowsOnePaneAtATime) {
+  ASSERT_TRUE(Open(Config()));
+  Play(
       "expect dialog.userpane visible yes\n"
       "select dialog.panes \"Copies & Pages\"\n"
       "expect dialog.userpane visible no\n"
       "expect dialog.copies.label visible yes\n"
       "select dialog.panes 2\n"
       "expect dialog.userpane visible yes\n"
-      "expect dialog.copies.label visible no\n"));
-  EXPECT_EQ(host.failures(), 0) << err.str();
+      "expect dialog.copies.label visible no\n");
+  EXPECT_EQ(host().failures(), 0) << err();
 }
 
-TEST(PrintDialog, PrintWritesTheJobOptionsAndClosesTheDialog) {
+TEST_F(PrintDialog, PrintWritesTheJobOptionsAndClosesTheDialog) {
   TempDir dir;
   HostConfig config = Config();
   config.optionsOut = dir.File("options");
-  std::ostringstream out, err;
-  DialogHost host(config, out, err);
-  ASSERT_TRUE(host.Start()) << err.str();
-  host.Run(Script(
+  ASSERT_TRUE(Open(config));
+  Play(
       "print\n"
       "expect dialog.print visible no\n"
-      "click dialog.print\n"));
-  EXPECT_TRUE(host.dialogClosed());
-  EXPECT_EQ(host.failures(), 1) << err.str();
-  EXPECT_NE(err.str().find("line 3: click dialog.print: the dialog is closed"), std::string::npos) << err.str();
+      "click dialog.print\n");
+  EXPECT_TRUE(host().dialogClosed());
+  EXPECT_EQ(host().failures(), 1) << err();
+  EXPECT_NE(err().find("line 3: click dialog.print: the dialog is closed"), std::string::npos) << err();
 
   std::string options = ReadFile(config.optionsOut);
   ASSERT_FALSE(options.empty());
@@ -224,47 +171,41 @@ TEST(PrintDialog, PrintWritesTheJobOptionsAndClosesTheDialog) {
   cupsFreeOptions(count, parsed);
 }
 
-TEST(PrintDialog, OnlyPrintMakesAJob) {
+TEST_F(PrintDialog, OnlyPrintMakesAJob) {
   for (const char *button : {"cancel", "preview", "pdf"}) {
     SCOPED_TRACE(button);
     TempDir dir;
     HostConfig config = Config();
     config.optionsOut = dir.File("options");
-    std::ostringstream out, err;
-    DialogHost host(config, out, err);
-    ASSERT_TRUE(host.Start()) << err.str();
-    host.Run(Script(std::string(button) + "\n"));
-    EXPECT_TRUE(host.dialogClosed());
-    EXPECT_EQ(host.failures(), 0) << err.str();
+    ASSERT_TRUE(Open(config));
+    Play(std::string(button) + "\n");
+    EXPECT_TRUE(host().dialogClosed());
+    EXPECT_EQ(host().failures(), 0) << err();
     EXPECT_FALSE(Exists(config.optionsOut));
   }
 }
 
-TEST(PrintDialog, KeepsTheTicketBetweenRuns) {
+TEST_F(PrintDialog, KeepsTheTicketBetweenRuns) {
   TempDir dir;
   HostConfig config = Config();
   config.ticketFile = dir.File("settings.ticket");
-  {
-    std::ostringstream out, err;
-    DialogHost host(config, out, err);
-    ASSERT_TRUE(host.Start()) << err.str();
-    host.Run(Script("pdf\n"));  /* Save As PDF: the destination becomes a file */
-    host.Finish();
-    EXPECT_EQ(host.failures(), 0) << err.str();
-  }
+  ASSERT_TRUE(Open(config));
+  Play("pdf\n");  /* Save As PDF: the destination becomes a file */
+  host().Finish();
+  EXPECT_EQ(host().failures(), 0) << err();
+  Close();
   ASSERT_TRUE(Exists(config.ticketFile));
-  std::ostringstream out, err;
-  DialogHost host(config, out, err);
-  ASSERT_TRUE(host.Start()) << err.str();
+  ASSERT_TRUE(Open(config));
   CFNumberRef number = nullptr;
-  ASSERT_EQ(PMTicketGetCFNumber(host.printSettings(), kPMTopLevel, kPMTopLevel, CFSTR(kPMDestinationTypeKey), &number),
-            noErr);
+  ASSERT_EQ(
+      PMTicketGetCFNumber(host().printSettings(), kPMTopLevel, kPMTopLevel, CFSTR(kPMDestinationTypeKey), &number),
+      noErr);
   SInt32 destination = 0;
   CFNumberGetValue(number, kCFNumberSInt32Type, &destination);
   EXPECT_EQ(destination, kPMDestinationFile);
 }
 
-TEST(PrintDialog, RefusesAFileThatIsNoPrintSettingsTicketAndLeavesIt) {
+TEST_F(PrintDialog, RefusesAFileThatIsNoPrintSettingsTicketAndLeavesIt) {
   TempDir dir;
   /* A page format ticket in the file's place. */
   PMTicketRef pageFormat = 0;
@@ -278,24 +219,19 @@ TEST(PrintDialog, RefusesAFileThatIsNoPrintSettingsTicketAndLeavesIt) {
     HostConfig config = Config();
     config.ticketFile = dir.File(name);
     const std::string before = ReadFile(config.ticketFile);
-    std::ostringstream out, err;
-    {
-      DialogHost host(config, out, err);
-      EXPECT_FALSE(host.Start());
-    }
-    EXPECT_NE(err.str().find(config.ticketFile), std::string::npos) << err.str();
+    EXPECT_FALSE(Open(config));
+    Close();
+    EXPECT_NE(err().find(config.ticketFile), std::string::npos) << err();
     EXPECT_EQ(ReadFile(config.ticketFile), before) << name;
   }
 }
 
-TEST(PrintDialog, RefusesAPaperThePrinterDoesNotHave) {
+TEST_F(PrintDialog, RefusesAPaperThePrinterDoesNotHave) {
   for (const char *paper : {"Tabloid", "0x842", "595x"}) {
     HostConfig config = Config();
     config.paper = paper;
-    std::ostringstream out, err;
-    DialogHost host(config, out, err);
-    EXPECT_FALSE(host.Start()) << paper;
-    EXPECT_NE(err.str().find(std::string("the paper \"") + paper + "\""), std::string::npos) << err.str();
+    EXPECT_FALSE(Open(config)) << paper;
+    EXPECT_NE(err().find(std::string("the paper \"") + paper + "\""), std::string::npos) << err();
   }
 }
 
@@ -325,7 +261,7 @@ OSStatus AlertingHitHandler(EventHandlerCallRef, EventRef, void *) {
 
 } // namespace
 
-TEST(PrintDialog, PrintsAfterTheHandlersInstalledAboveItsOwn) {
+TEST_F(PrintDialog, PrintsAfterTheHandlersInstalledAboveItsOwn) {
   static const EventTypeSpec kHit[] = {{kEventClassControl, kEventControlHit}};
   static const EventTypeSpec kClick[] = {{kEventClassControl, kEventControlClick}};
   for (bool stopClick : {false, true}) {
@@ -333,46 +269,42 @@ TEST(PrintDialog, PrintsAfterTheHandlersInstalledAboveItsOwn) {
     TempDir dir;
     HostConfig config = Config();
     config.optionsOut = dir.File("options");
-    std::ostringstream out, err;
-    DialogHost host(config, out, err);
-    ASSERT_TRUE(host.Start()) << err.str();
+    ASSERT_TRUE(Open(config));
     gHits = 0;
     EventHandlerRef hook = nullptr, guard = nullptr;
-    ASSERT_EQ(InstallEventHandler(GetControlEventTarget(host.controls().print), PassingHitHandler, 1, kHit, nullptr,
+    ASSERT_EQ(InstallEventHandler(GetControlEventTarget(host().controls().print), PassingHitHandler, 1, kHit, nullptr,
                                   &hook), noErr);
     if (stopClick) {
-      ASSERT_EQ(InstallEventHandler(GetControlEventTarget(host.controls().print), StoppingClickHandler, 1, kClick,
+      ASSERT_EQ(InstallEventHandler(GetControlEventTarget(host().controls().print), StoppingClickHandler, 1, kClick,
                                     nullptr, &guard), noErr);
     }
-    host.Run(Script("print\n"));
+    Play("print\n");
     EXPECT_EQ(gHits, stopClick ? 0 : 1);
-    EXPECT_EQ(host.dialogClosed(), !stopClick);
+    EXPECT_EQ(host().dialogClosed(), !stopClick);
     EXPECT_EQ(Exists(config.optionsOut), !stopClick);
-    EXPECT_EQ(host.failures(), 0) << err.str();
+    EXPECT_EQ(host().failures(), 0) << err();
     RemoveEventHandler(hook);
     if (guard) RemoveEventHandler(guard);
   }
 }
 
-TEST(PrintDialog, AnswersAlertsFromTheScriptAndWritesThem) {
+TEST_F(PrintDialog, AnswersAlertsFromTheScriptAndWritesThem) {
   static const EventTypeSpec kHit[] = {{kEventClassControl, kEventControlHit}};
-  std::ostringstream out, err;
-  DialogHost host(Config(), out, err);
-  ASSERT_TRUE(host.Start()) << err.str();
+  ASSERT_TRUE(Open(Config()));
   ControlRef help = nullptr;
-  GetIndexedSubControl(host.controls().buttons, 4, &help);
+  GetIndexedSubControl(host().controls().buttons, 4, &help);
   ASSERT_EQ(InstallEventHandler(GetControlEventTarget(help), AlertingHitHandler, 1, kHit, nullptr, nullptr), noErr);
-  host.Run(Script(
+  Play(
       "answer 2\n"
       "click dialog.help\n"
       "expect alerts 1\n"
       "expect alert \"PIN is\"\n"
       "click dialog.help\n"  /* no answer left: the default button */
       "expect alerts 2\n"
-      "answer 1\n"));       /* an answer left over is no error */
+      "answer 1\n");       /* an answer left over is no error */
   EXPECT_EQ(gHits, 1);
-  EXPECT_EQ(host.failures(), 0) << err.str();
-  EXPECT_EQ(out.str(),
+  EXPECT_EQ(host().failures(), 0) << err();
+  EXPECT_EQ(out(),
             "alert (caution): \"The PIN is invalid.\" buttons [OK] [Cancel] answered 2 (Cancel)\n"
             "alert (caution): \"The PIN is invalid.\" buttons [OK] [Cancel] answered 1 (OK)\n");
 }

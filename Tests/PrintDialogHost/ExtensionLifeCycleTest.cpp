@@ -3,6 +3,9 @@
  * dialog does: a recording extension (Fixtures/RecordingPDE) writes each call
  * it gets, and fails the one a test names.
  */
+#include "DialogTestSupport.h"
+#include "PdehostSandbox.h"
+
 #include <PrintDialogHost/DialogHost.h>
 
 #include <HIToolbox/OxaToolkit.h>
@@ -10,58 +13,36 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 
 using namespace PrintDialogHost;
 
 namespace {
 
-class ExtensionLifeCycle : public testing::Test {
+class ExtensionLifeCycle : public DialogTest {
  protected:
   void SetUp() override {
-    const char *tmp = getenv("TMPDIR");
-    dir_ = std::string(tmp && *tmp ? tmp : "/tmp") + "/lifecycletest-XXXXXX";
-    ASSERT_NE(mkdtemp(dir_.data()), nullptr);
     setenv("RECORDING_PDE_LOG", File("calls").c_str(), 1);
     unsetenv("RECORDING_PDE_FAIL");
   }
   void TearDown() override {
+    DialogTest::TearDown();
     unsetenv("RECORDING_PDE_LOG");
     unsetenv("RECORDING_PDE_FAIL");
-    std::system(("rm -rf '" + dir_ + "'").c_str());
   }
 
-  std::string File(const std::string &name) const { return dir_ + "/" + name; }
+  std::string File(const std::string &name) const { return dir_.File(name); }
 
-  HostConfig Config(SInt32 system = 0x1028) const {
-    HostConfig config;
+  /* The dialog with the recording extension. */
+  static HostConfig Config(SInt32 system = 0x1028) {
+    HostConfig config = ::Config(system);
     config.bundle = RECORDING_PDE_BUNDLE;
-    config.ppd = OXA_PPD_DIR "/Oxa4860.ppd";
-    config.model = "Oxa 4860";
-    config.queue = "Oxa_4860";
-    config.paper = "A4";
-    config.systemVersion = system;
     return config;
   }
 
-  static std::vector<Command> Script(const std::string &text) {
-    std::istringstream in(text);
-    std::vector<Command> commands;
-    std::string error;
-    EXPECT_TRUE(ParseScript(in, commands, error)) << error;
-    return commands;
-  }
+  std::string Read(const std::string &name) const { return ReadFile(File(name)); }
 
-  std::string Read(const std::string &name) const {
-    std::ifstream in(File(name));
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
-  std::string dir_;
+  TempDir dir_;
 };
 
 } // namespace
@@ -72,22 +53,19 @@ TEST_F(ExtensionLifeCycle, RunsEveryCallInTheSystemDialogsOrder) {
     remove(File("calls").c_str());
     HostConfig config = Config(system);
     config.optionsOut = File("options");
-    std::ostringstream out, err;
-    {
-      DialogHost host(config, out, err);
-      ASSERT_TRUE(host.Start()) << err.str();
-      host.Run(Script(
-          "expect dialog.panes items \"Copies & Pages\" \"Recording Options\"\n"
-          "select dialog.panes 1\n"
-          "expect recording.check visible no\n"
-          "select dialog.panes 2\n"
-          "check recording.check on\n"
-          "sync ticket\n"
-          "print\n"));
-      EXPECT_TRUE(host.dialogClosed());
-      host.Finish();
-      EXPECT_EQ(host.failures(), 0) << err.str();
-    }
+    ASSERT_TRUE(Open(config));
+    Play(
+        "expect dialog.panes items \"Copies & Pages\" \"Recording Options\"\n"
+        "select dialog.panes 1\n"
+        "expect recording.check visible no\n"
+        "select dialog.panes 2\n"
+        "check recording.check on\n"
+        "sync ticket\n"
+        "print\n");
+    EXPECT_TRUE(host().dialogClosed());
+    host().Finish();
+    EXPECT_EQ(host().failures(), 0) << err();
+    Close();
     EXPECT_EQ(Read("calls"),
               "Factory\nPrologue\nInitialize grandparent=root\nSync 1\nOpen\nClose\nOpen\nSync 0\nSync 0\nClose\n"
               "Terminate\nRelease\n");
@@ -101,23 +79,22 @@ TEST_F(ExtensionLifeCycle, AnExtensionThatCannotStartLeavesTheDialogWithoutItsPa
     SCOPED_TRACE(failing);
     remove(File("calls").c_str());
     setenv("RECORDING_PDE_FAIL", failing, 1);
-    std::ostringstream out, err;
-    DialogHost host(Config(), out, err);
-    ASSERT_TRUE(host.Start()) << err.str();
-    host.Run(Script(
+    ASSERT_TRUE(Open(Config()));
+    Play(
         "expect dialog.panes items \"Copies & Pages\"\n"
         "expect dialog.copies.label visible yes\n"
-        "print\n"));
-    host.Finish();
-    EXPECT_EQ(host.failures(), 1) << err.str();
-    EXPECT_NE(err.str().find(std::string("the dialog extension's ") + failing + " failed (status -4242)"),
-              std::string::npos) << err.str();
+        "print\n");
+    host().Finish();
+    EXPECT_EQ(host().failures(), 1) << err();
+    EXPECT_NE(err().find(std::string("the dialog extension's ") + failing + " failed (status -4242)"),
+              std::string::npos) << err();
     std::string calls = Read("calls");
     EXPECT_EQ(calls.find("Open"), std::string::npos) << calls;
     EXPECT_EQ(calls.find("Sync 0"), std::string::npos) << calls;
     /* A context that was made is given back. */
     EXPECT_EQ(calls.find("Terminate") != std::string::npos, std::string(failing) == "Initialize") << calls;
     EXPECT_NE(calls.find("Release"), std::string::npos) << calls;
+    Close();  /* before the next run starts its calls anew */
   }
 }
 
@@ -125,18 +102,16 @@ TEST_F(ExtensionLifeCycle, PrintThatCannotStoreThePaneMakesNoJobAndKeepsTheDialo
   setenv("RECORDING_PDE_FAIL", "Sync 0", 1);
   HostConfig config = Config();
   config.optionsOut = File("options");
-  std::ostringstream out, err;
-  DialogHost host(config, out, err);
-  ASSERT_TRUE(host.Start()) << err.str();
-  host.Run(Script(
+  ASSERT_TRUE(Open(config));
+  Play(
       "print\n"
       "expect window \"Print\"\n"
-      "cancel\n"));
-  EXPECT_EQ(host.failures(), 1) << err.str();
-  EXPECT_NE(err.str().find("Print: the dialog extension could not store the pane into the ticket (status -4242); "
-                           "nothing was printed"),
-            std::string::npos) << err.str();
-  EXPECT_TRUE(host.dialogClosed());
+      "cancel\n");
+  EXPECT_EQ(host().failures(), 1) << err();
+  EXPECT_NE(err().find("Print: the dialog extension could not store the pane into the ticket (status -4242); "
+                       "nothing was printed"),
+            std::string::npos) << err();
+  EXPECT_TRUE(host().dialogClosed());
   struct stat st;
   EXPECT_NE(stat(config.optionsOut.c_str(), &st), 0);
 }
@@ -148,33 +123,27 @@ TEST_F(ExtensionLifeCycle, TheTicketFileBringsTheExtensionsSettingsBack) {
                              "expect recording.check value 0\ncheck recording.check on\npreview\n",
                              "expect recording.check value 1\n"}) {
     SCOPED_TRACE(script);
-    std::ostringstream out, err;
-    DialogHost host(config, out, err);
-    ASSERT_TRUE(host.Start()) << err.str();
-    host.Run(Script(script));
-    host.Finish();
-    EXPECT_EQ(host.failures(), 0) << err.str();
+    ASSERT_TRUE(Open(config));
+    Play(script);
+    host().Finish();
+    EXPECT_EQ(host().failures(), 0) << err();
   }
 }
 
 TEST_F(ExtensionLifeCycle, WritesTheExtensionsSummary) {
-  std::ostringstream out, err;
-  DialogHost host(Config(), out, err);
-  ASSERT_TRUE(host.Start()) << err.str();
-  host.Run(Script("check recording.check on\n"));
-  host.WriteSummary();
-  EXPECT_EQ(out.str(), "Record: On\n");
+  ASSERT_TRUE(Open(Config()));
+  Play("check recording.check on\n");
+  host().WriteSummary();
+  EXPECT_EQ(out(), "Record: On\n");
   setenv("RECORDING_PDE_FAIL", "GetSummaryText", 1);
-  host.WriteSummary();
-  EXPECT_EQ(host.failures(), 1);
-  EXPECT_NE(err.str().find("the dialog extension gave no summary (status -4242)"), std::string::npos) << err.str();
+  host().WriteSummary();
+  EXPECT_EQ(host().failures(), 1);
+  EXPECT_NE(err().find("the dialog extension gave no summary (status -4242)"), std::string::npos) << err();
 }
 
 TEST_F(ExtensionLifeCycle, MakesRoomForAPaneLargerThanItSaid) {
-  std::ostringstream out, err;
-  DialogHost host(Config(), out, err);
-  ASSERT_TRUE(host.Start()) << err.str();
-  const DialogControls &c = host.controls();
+  ASSERT_TRUE(Open(Config()));
+  const DialogControls &c = host().controls();
   Rect pane, area, print, content;
   GetControlBounds(c.userPane, &pane);
   GetControlBounds(c.paneArea, &area);
@@ -186,6 +155,6 @@ TEST_F(ExtensionLifeCycle, MakesRoomForAPaneLargerThanItSaid) {
   EXPECT_GT(print.top, area.bottom);
   EXPECT_LE(print.bottom, content.bottom - content.top);
   EXPECT_LE(print.right, content.right - content.left);
-  host.Run(Script("print\n"));
-  EXPECT_TRUE(host.dialogClosed());
+  Play("print\n");
+  EXPECT_TRUE(host().dialogClosed());
 }

@@ -3,136 +3,18 @@
  * status, and whole dialogs with the real DeptPrinterPDE bundle, under a
  * fake user database whose home directory is private to the test.
  */
+#include "PdehostSandbox.h"
 #include "PrivateCups.h"
 
 #include <cairo/cairo.h>
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstdlib>
-#include <fcntl.h>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
-#include <pwd.h>
-#include <spawn.h>
-#include <sstream>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char **environ;
 
 namespace {
-
-std::string ReadFile(const std::string &path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-bool Exists(const std::string &path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
-}
-
-/* A pdehost run that takes longer hangs: it is stopped and fails. */
-constexpr int kTimeoutSeconds = 60;
-
-struct Result {
-  int status = -1;
-  bool timedOut = false;
-  std::string out, err;
-};
-
-/* A private directory with a home and a user database naming it. */
-class Sandbox {
- public:
-  Sandbox() {
-    const char *tmp = getenv("TMPDIR");
-    path_ = std::string(tmp && *tmp ? tmp : "/tmp") + "/pdehosttest-XXXXXX";
-    if (mkdtemp(path_.data()) == nullptr) path_.clear();
-    mkdir(File("home").c_str(), 0700);
-    std::ofstream(File("passwd")) << "tester:x:" << geteuid() << ":" << getegid() << ":Tester:" << File("home")
-                                  << ":/bin/sh\n";
-    std::ofstream(File("group")) << "tester:x:" << getegid() << ":\n";
-  }
-  ~Sandbox() {
-    if (!path_.empty()) std::system(("rm -rf '" + path_ + "'").c_str());
-  }
-  std::string File(const std::string &name) const { return path_ + "/" + name; }
-
-  /* Runs pdehost with args, and script (when not empty) as --script. */
-  Result Run(std::vector<std::string> args, const std::string &script = "", bool debug = false,
-             const std::string &cupsServer = "") {
-    if (!script.empty()) {
-      std::ofstream(File("script")) << script;
-      args.insert(args.begin(), {"--script", File("script")});
-    }
-    std::vector<std::string> env;
-    for (char **e = environ; *e != nullptr; ++e) {
-      std::string entry = *e;
-      if (entry.rfind("LD_PRELOAD=", 0) == 0 || entry.rfind("NSS_WRAPPER_", 0) == 0 ||
-          entry.rfind("PDEDebug=", 0) == 0 || entry.rfind("TMPDIR=", 0) == 0 || entry.rfind("CUPS_SERVER=", 0) == 0)
-        continue;
-      env.push_back(entry);
-    }
-    env.push_back(std::string("LD_PRELOAD=") + PDEHOST_PRELOAD);
-    env.push_back("NSS_WRAPPER_PASSWD=" + File("passwd"));
-    env.push_back("NSS_WRAPPER_GROUP=" + File("group"));
-    env.push_back("TMPDIR=" + path_);
-    if (debug) env.push_back("PDEDebug=1");
-    if (!cupsServer.empty()) env.push_back("CUPS_SERVER=" + cupsServer);
-    if (!cupsServer.empty()) {
-      /* The system's lpstat is no sanitizer build: it runs without the
-         runtime that pdehost needs preloaded (it hangs with it). */
-      std::ofstream(File("lpstat")) << "#!/bin/sh\nunset LD_PRELOAD\nexec /usr/bin/lpstat \"$@\"\n";
-      chmod(File("lpstat").c_str(), 0755);
-      for (std::string &entry : env)
-        if (entry.rfind("PATH=", 0) == 0) entry = "PATH=" + path_ + ":" + entry.substr(5);
-    }
-    std::vector<char *> argv{const_cast<char *>(PDEHOST_PATH)};
-    for (std::string &a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<char *> envp;
-    for (std::string &e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP); /* its own group, to stop it whole */
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, File("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, File("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    Result result;
-    pid_t pid = 0;
-    if (posix_spawn(&pid, PDEHOST_PATH, &actions, &attributes, argv.data(), envp.data()) == 0) {
-      int status = 0;
-      bool ended = false;
-      for (int waited = 0; waited < kTimeoutSeconds * 20 && !ended; ++waited) {
-        ended = waitpid(pid, &status, WNOHANG) == pid;
-        if (!ended) usleep(50000);
-      }
-      if (!ended) {
-        kill(-pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        result.timedOut = true;
-      }
-      result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    result.out = ReadFile(File("stdout"));
-    result.err = ReadFile(File("stderr"));
-    return result;
-  }
-
- private:
-  std::string path_;
-};
 
 std::string PPD(const std::string &model) { return std::string(OXA_PPD_DIR "/Oxa") + model + ".ppd"; }
 
@@ -141,15 +23,10 @@ bool BundleBuilt() { return Exists(OXA_PDE_BUNDLE "/Contents/MacOS/DeptPrinterPD
 #define SKIP_WITHOUT_BUNDLE() \
   if (!BundleBuilt()) GTEST_SKIP() << "DeptPrinterPDE.plugin is not built yet at " OXA_PDE_BUNDLE
 
-std::string Describe(const Result &r) {
-  return (r.timedOut ? "stopped after " + std::to_string(kTimeoutSeconds) + " s, " : std::string()) + "exit " +
-         std::to_string(r.status) + "\nstdout:\n" + r.out + "stderr:\n" + r.err;
-}
-
 } // namespace
 
 TEST(Pdehost, RefusesUnusableArgumentsWithExitStatus2) {
-  Sandbox box;
+  PdehostSandbox box;
   const std::string ppd = PPD("4860");
   struct Case {
     std::vector<std::string> args;
@@ -172,22 +49,22 @@ TEST(Pdehost, RefusesUnusableArgumentsWithExitStatus2) {
       {{"--ppd", ppd, "--bundle", OXA_PPD_DIR}, "no factory for print dialog extensions"},
   };
   for (const Case &c : cases) {
-    Result r = box.Run(c.args);
-    EXPECT_EQ(r.status, 2) << c.message << "\n" << Describe(r);
-    EXPECT_NE(r.err.find(c.message), std::string::npos) << Describe(r);
+    PdehostResult r = box.Run(c.args);
+    EXPECT_EQ(r.status, 2) << c.message << "\n" << r.Describe();
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.Describe();
   }
 }
 
 TEST(Pdehost, RefusesABadScriptBeforeOpeningTheDialog) {
-  Sandbox box;
-  Result r = box.Run({"--ppd", PPD("4860"), "--bundle", OXA_PPD_DIR}, "expect window \"Print\"\nclick\n");
-  EXPECT_EQ(r.status, 2) << Describe(r);
-  EXPECT_NE(r.err.find("line 2: expected a control name"), std::string::npos) << Describe(r);
+  PdehostSandbox box;
+  PdehostResult r = box.Run({"--ppd", PPD("4860"), "--bundle", OXA_PPD_DIR}, "expect window \"Print\"\nclick\n");
+  EXPECT_EQ(r.status, 2) << r.Describe();
+  EXPECT_NE(r.err.find("line 2: expected a control name"), std::string::npos) << r.Describe();
 }
 
 TEST(Pdehost, HelpSaysHowToUseIt) {
-  Sandbox box;
-  Result r = box.Run({"--help"});
+  PdehostSandbox box;
+  PdehostResult r = box.Run({"--help"});
   EXPECT_EQ(r.status, 0);
   for (const char *part : {"Usage: pdehost", "--options-out FILE", "expect C value|min|max N", "Exit status"})
     EXPECT_NE(r.out.find(part), std::string::npos) << part;
@@ -210,17 +87,17 @@ TEST(Pdehost, DrivesTheExtensionLifeCycleForEveryPrinter) {
     for (const char *system : {"10.1.5", "10.2.8"}) {
       for (const char *connection : {"lpd", "usb"}) {
         SCOPED_TRACE(std::string(p.model) + " " + system + " " + connection);
-        Sandbox box;
-        Result r = box.Run({"--ppd", PPD(p.model), "--system", system, "--connection", connection},
-                           "select dialog.panes 1\nselect dialog.panes 2\ncancel\n", true);
+        PdehostSandbox box;
+        PdehostResult r = box.Run({"--ppd", PPD(p.model), "--system", system, "--connection", connection},
+                                  "select dialog.panes 1\nselect dialog.panes 2\ncancel\n", true);
         size_t at = 0;
         for (const char *step : {"OxaPrologue (0)", "OxaInitialize (0)", "OxaOpen (", "OxaClose (0)", "OxaOpen (",
                                  "OxaClose (0)", "OxaTerminate (0)", "OxaPMRelease (0)", "OxaIUnknownRelease (0)"}) {
           at = r.out.find(step, at);
-          ASSERT_NE(at, std::string::npos) << step << " missing or out of order\n" << Describe(r);
+          ASSERT_NE(at, std::string::npos) << step << " missing or out of order\n" << r.Describe();
         }
-        EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << Describe(r);
-        EXPECT_EQ(r.status, 0) << Describe(r);
+        EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.Describe();
+        EXPECT_EQ(r.status, 0) << r.Describe();
       }
     }
   }
@@ -230,14 +107,14 @@ TEST(Pdehost, DrivesTheExtensionLifeCycleForEveryPrinter) {
    goes on without its pane, and the run fails. */
 TEST(Pdehost, AnUnsupportedPrinterGetsNoPane) {
   SKIP_WITHOUT_BUNDLE();
-  Sandbox box;
-  Result r = box.Run({"--ppd", PPD("4860"), "--model", "Oxa 9999", "--queue", "Other"},
-                     "expect dialog.panes items \"Copies & Pages\"\nexpect window \"Print\"\ncancel\n", true);
-  EXPECT_EQ(r.status, 1) << Describe(r);
-  EXPECT_NE(r.err.find("the dialog extension's Initialize failed (status 1)"), std::string::npos) << Describe(r);
-  EXPECT_EQ(r.err.find("line "), std::string::npos) << Describe(r);
-  EXPECT_NE(r.out.find("OxaTerminate (0)"), std::string::npos) << Describe(r);
-  EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << Describe(r);
+  PdehostSandbox box;
+  PdehostResult r = box.Run({"--ppd", PPD("4860"), "--model", "Oxa 9999", "--queue", "Other"},
+                            "expect dialog.panes items \"Copies & Pages\"\nexpect window \"Print\"\ncancel\n", true);
+  EXPECT_EQ(r.status, 1) << r.Describe();
+  EXPECT_NE(r.err.find("the dialog extension's Initialize failed (status 1)"), std::string::npos) << r.Describe();
+  EXPECT_EQ(r.err.find("line "), std::string::npos) << r.Describe();
+  EXPECT_NE(r.out.find("OxaTerminate (0)"), std::string::npos) << r.Describe();
+  EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.Describe();
 }
 
 /* The tabs: booklet and custom media types only for four models, the
@@ -250,15 +127,15 @@ TEST(Pdehost, ShowsTheTabsOfThePrinterAndSystem) {
         SCOPED_TRACE(std::string(p.model) + " " + system + " " + connection);
         bool ten2 = std::string(system) == "10.2.8";
         int tabs = 2 + (ten2 && p.bookletAndMediaTypes ? 1 : 0) + (ten2 && std::string(connection) == "lpd" ? 1 : 0);
-        Sandbox box;
-        Result r = box.Run({"--ppd", PPD(p.model), "--system", system, "--connection", connection},
-                           "expect tabs visible yes\n"
-                           "expect tabs items " + std::to_string(tabs) + "\n"
-                           "select dialog.panes 1\n"
-                           "expect tabs visible no\n"
-                           "select dialog.panes 2\n"
-                           "expect tabs visible yes\n");
-        EXPECT_EQ(r.status, 0) << Describe(r);
+        PdehostSandbox box;
+        PdehostResult r = box.Run({"--ppd", PPD(p.model), "--system", system, "--connection", connection},
+                                  "expect tabs visible yes\n"
+                                  "expect tabs items " + std::to_string(tabs) + "\n"
+                                  "select dialog.panes 1\n"
+                                  "expect tabs visible no\n"
+                                  "select dialog.panes 2\n"
+                                  "expect tabs visible yes\n");
+        EXPECT_EQ(r.status, 0) << r.Describe();
       }
     }
   }
@@ -275,9 +152,10 @@ TEST(Pdehost, RendersEveryTabOfEveryPrinter) {
     std::vector<std::string> pictures;
     for (int tab = 1; tab <= tabs; ++tab) {
       SCOPED_TRACE(std::string(p.model) + " tab " + std::to_string(tab));
-      Sandbox box;
-      Result r = box.Run({"--ppd", PPD(p.model), "--render", box.File("pane.png")}, "tab " + std::to_string(tab) + "\n");
-      ASSERT_EQ(r.status, 0) << Describe(r);
+      PdehostSandbox box;
+      PdehostResult r =
+          box.Run({"--ppd", PPD(p.model), "--render", box.File("pane.png")}, "tab " + std::to_string(tab) + "\n");
+      ASSERT_EQ(r.status, 0) << r.Describe();
       cairo_surface_t *image = cairo_image_surface_create_from_png(box.File("pane.png").c_str());
       ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
       cairo_surface_flush(image);
@@ -310,42 +188,44 @@ TEST(Pdehost, RendersEveryTabOfEveryPrinter) {
       cairo_surface_destroy(image);
     }
   }
-  Sandbox box;
-  Result r = box.Run({"--ppd", PPD("4860"), "--connection", "usb", "--render", box.File("pane.png")}, "cancel\n");
-  EXPECT_EQ(r.status, 1) << Describe(r);
-  EXPECT_NE(r.err.find("the script closed the dialog"), std::string::npos) << Describe(r);
+  PdehostSandbox box;
+  PdehostResult r =
+      box.Run({"--ppd", PPD("4860"), "--connection", "usb", "--render", box.File("pane.png")}, "cancel\n");
+  EXPECT_EQ(r.status, 1) << r.Describe();
+  EXPECT_NE(r.err.find("the script closed the dialog"), std::string::npos) << r.Describe();
   EXPECT_FALSE(Exists(box.File("pane.png")));
 }
 
 /* After the script: the summary the dialog would show, and the pane's controls. */
 TEST(Pdehost, WritesTheSummaryAndThePanesControls) {
   SKIP_WITHOUT_BUNDLE();
-  Sandbox box;
-  Result r = box.Run({"--ppd", PPD("4860"), "--connection", "usb", "--summary", "--dump"}, "tab 1\nselect staple 2\n");
-  EXPECT_EQ(r.status, 0) << Describe(r);
+  PdehostSandbox box;
+  PdehostResult r =
+      box.Run({"--ppd", PPD("4860"), "--connection", "usb", "--summary", "--dump"}, "tab 1\nselect staple 2\n");
+  EXPECT_EQ(r.status, 0) << r.Describe();
   const std::string summaryEnd = r.out.substr(0, r.out.find("userpane \"dialog.userpane\""));
-  EXPECT_NE(summaryEnd.find("Staple: Top Left\n"), std::string::npos) << Describe(r);
-  EXPECT_NE(r.out.find("\n  tabs \"tabs\""), std::string::npos) << Describe(r);
-  EXPECT_NE(r.out.find("popup \"staple\" value=2"), std::string::npos) << Describe(r);
+  EXPECT_NE(summaryEnd.find("Staple: Top Left\n"), std::string::npos) << r.Describe();
+  EXPECT_NE(r.out.find("\n  tabs \"tabs\""), std::string::npos) << r.Describe();
+  EXPECT_NE(r.out.find("popup \"staple\" value=2"), std::string::npos) << r.Describe();
 }
 
 TEST(Pdehost, ReportsAFailedExpectWithItsLineAndExitStatus1) {
   SKIP_WITHOUT_BUNDLE();
-  Sandbox box;
-  Result r = box.Run({"--ppd", PPD("4860")}, "expect window \"Print\"\n\nexpect dialog.panes value 1\n");
-  EXPECT_EQ(r.status, 1) << Describe(r);
-  EXPECT_NE(r.err.find("line 3: expect dialog.panes value 1: it is 2"), std::string::npos) << Describe(r);
-  EXPECT_EQ(r.err.find("line 1:"), std::string::npos) << Describe(r);
+  PdehostSandbox box;
+  PdehostResult r = box.Run({"--ppd", PPD("4860")}, "expect window \"Print\"\n\nexpect dialog.panes value 1\n");
+  EXPECT_EQ(r.status, 1) << r.Describe();
+  EXPECT_NE(r.err.find("line 3: expect dialog.panes value 1: it is 2"), std::string::npos) << r.Describe();
+  EXPECT_EQ(r.err.find("line 1:"), std::string::npos) << r.Describe();
 }
 
 /* The extension's Print hook finds the dialog's Print button: on Print (and
    only then) the stored settings turn collation off for the job. */
 TEST(Pdehost, PrintWritesTheOptionsTheExtensionStored) {
   SKIP_WITHOUT_BUNDLE();
-  Sandbox box;
+  PdehostSandbox box;
   const std::string options = box.File("options");
-  Result r = box.Run({"--ppd", PPD("4860"), "--connection", "usb", "--options-out", options}, "print\n");
-  ASSERT_EQ(r.status, 0) << Describe(r);
+  PdehostResult r = box.Run({"--ppd", PPD("4860"), "--connection", "usb", "--options-out", options}, "print\n");
+  ASSERT_EQ(r.status, 0) << r.Describe();
   std::string text = ReadFile(options);
   cups_option_t *parsed = nullptr;
   int count = cupsParseOptions(text.c_str(), 0, &parsed);
@@ -354,23 +234,23 @@ TEST(Pdehost, PrintWritesTheOptionsTheExtensionStored) {
   cupsFreeOptions(count, parsed);
 
   r = box.Run({"--ppd", PPD("4860"), "--connection", "usb", "--options-out", box.File("preview-options")}, "preview\n");
-  EXPECT_EQ(r.status, 0) << Describe(r);
+  EXPECT_EQ(r.status, 0) << r.Describe();
   EXPECT_FALSE(Exists(box.File("preview-options")));
 }
 
 /* What the user chose comes back in the next dialog through the ticket file. */
 TEST(Pdehost, KeepsTheTicketBetweenRuns) {
   SKIP_WITHOUT_BUNDLE();
-  Sandbox box;
+  PdehostSandbox box;
   const std::string ticket = box.File("settings.ticket");
-  Result r = box.Run({"--ppd", PPD("4860"), "--connection", "usb", "--ticket", ticket},
-                     "expect staple value 1\nselect staple 2\nprint\n");
-  ASSERT_EQ(r.status, 0) << Describe(r);
+  PdehostResult r = box.Run({"--ppd", PPD("4860"), "--connection", "usb", "--ticket", ticket},
+                            "expect staple value 1\nselect staple 2\nprint\n");
+  ASSERT_EQ(r.status, 0) << r.Describe();
   ASSERT_TRUE(Exists(ticket));
   r = box.Run({"--ppd", PPD("4860"), "--connection", "usb", "--ticket", ticket}, "expect staple value 2\ncancel\n");
-  EXPECT_EQ(r.status, 0) << Describe(r);
+  EXPECT_EQ(r.status, 0) << r.Describe();
   r = box.Run({"--ppd", PPD("4860"), "--connection", "usb"}, "expect staple value 1\n");
-  EXPECT_EQ(r.status, 0) << Describe(r);
+  EXPECT_EQ(r.status, 0) << r.Describe();
 }
 
 /* With a CUPS server: the queue's PPD and device come from the server, and
@@ -382,7 +262,7 @@ TEST(Pdehost, SubmitsTheJobToTheCupsQueueWithTheDialogsOptions) {
   std::string why;
   if (!cups.Start(why)) GTEST_SKIP() << why;
   ASSERT_TRUE(cups.AddQueue("Oxa_4860", PPD("4860"), why)) << why;
-  Sandbox box;
+  PdehostSandbox box;
   const std::string job = box.File("job.ps");
   std::ofstream(job) << "%!PS-Adobe-3.0\n%%Pages: 1\n%%EndComments\n%%Page: 1 1\n"
                         "/Helvetica findfont 24 scalefont setfont 72 720 moveto (Hello) show showpage\n%%EOF\n";
@@ -390,13 +270,13 @@ TEST(Pdehost, SubmitsTheJobToTheCupsQueueWithTheDialogsOptions) {
   /* Print on a network printer leaves the extension's side file for the filter. */
   const char *sideFile = "/tmp/destination.tmp";
   const bool sideFileBefore = Exists(sideFile);
-  Result r = box.Run({"--cups", "--queue", "Oxa_4860", "--submit", job, "--options-out", options}, "print\n", true,
-                     cups.server());
-  EXPECT_NE(r.out.find("OxaInitialize (0)"), std::string::npos) << Describe(r);
-  EXPECT_NE(r.out.find("request id is Oxa_4860-"), std::string::npos) << Describe(r);
-  EXPECT_EQ(r.status, 0) << Describe(r);
+  PdehostResult r = box.Run({"--cups", "--queue", "Oxa_4860", "--submit", job, "--options-out", options}, "print\n",
+                            true, cups.server());
+  EXPECT_NE(r.out.find("OxaInitialize (0)"), std::string::npos) << r.Describe();
+  EXPECT_NE(r.out.find("request id is Oxa_4860-"), std::string::npos) << r.Describe();
+  EXPECT_EQ(r.status, 0) << r.Describe();
   std::string written = ReadFile(options);
-  ASSERT_FALSE(written.empty()) << Describe(r);
+  ASSERT_FALSE(written.empty()) << r.Describe();
   std::string received = cups.WaitForFilterOptions(20);
   cups_option_t *parsed = nullptr;
   int count = cupsParseOptions(received.c_str(), 0, &parsed);
@@ -411,8 +291,8 @@ TEST(Pdehost, RefusesAQueueTheCupsServerDoesNotHave) {
   PrivateCups cups;
   std::string why;
   if (!cups.Start(why)) GTEST_SKIP() << why;
-  Sandbox box;
-  Result r = box.Run({"--cups", "--queue", "Nowhere"}, "", false, cups.server());
-  EXPECT_EQ(r.status, 2) << Describe(r);
-  EXPECT_NE(r.err.find("the CUPS server has no PPD for the queue Nowhere"), std::string::npos) << Describe(r);
+  PdehostSandbox box;
+  PdehostResult r = box.Run({"--cups", "--queue", "Nowhere"}, "", false, cups.server());
+  EXPECT_EQ(r.status, 2) << r.Describe();
+  EXPECT_NE(r.err.find("the CUPS server has no PPD for the queue Nowhere"), std::string::npos) << r.Describe();
 }
