@@ -1,21 +1,6 @@
 #include "DialogTestSupport.h"
 
-#include <cstdlib>
-
 using namespace PrintDialogHost;
-
-TempDir::TempDir() {
-  const char *tmp = getenv("TMPDIR");
-  path_ = std::string(tmp && *tmp ? tmp : "/tmp") + "/dialogtest-XXXXXX";
-  /* On failure the path stays the template, a directory that is not there:
-     files named in it cannot be written anywhere else. */
-  made_ = mkdtemp(path_.data()) != nullptr;
-  if (!made_) ADD_FAILURE() << "cannot make a temporary directory " << path_;
-}
-
-TempDir::~TempDir() {
-  if (made_) std::system(("rm -rf '" + path_ + "'").c_str());
-}
 
 HostConfig Config(SInt32 system) {
   HostConfig config;

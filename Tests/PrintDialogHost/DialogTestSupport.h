@@ -1,7 +1,7 @@
 /*
  * DialogTestSupport.h - helpers of the tests that run the print dialog in
- * their own process: a private directory, the dialog of the project's 4860,
- * scripts, and a test that opens dialogs and keeps what they write.
+ * their own process: the dialog of the project's 4860, scripts, and a test
+ * that opens dialogs and keeps what they write.
  */
 #ifndef DIALOG_TEST_SUPPORT_H
 #define DIALOG_TEST_SUPPORT_H
@@ -14,20 +14,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-/* A private directory, removed with what is in it. */
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir &) = delete;
-  TempDir &operator=(const TempDir &) = delete;
-  std::string File(const std::string &name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-  bool made_ = false;
-};
 
 /* The dialog of an Oxa 4860 on the queue Oxa_4860 with A4 paper, on the
    given system, without an extension. */

@@ -19,29 +19,30 @@ std::string PdehostResult::Describe() const {
          std::to_string(status) + "\nstdout:\n" + out + "stderr:\n" + err;
 }
 
-PdehostSandbox::PdehostSandbox() {
+TempDir::TempDir() {
   const char *tmp = getenv("TMPDIR");
-  path_ = std::string(tmp && *tmp ? tmp : "/tmp") + "/pdehost-XXXXXX";
+  path_ = std::string(tmp && *tmp ? tmp : "/tmp") + "/hosttest-XXXXXX";
   /* On failure the path stays the template, a directory that is not there:
      files named in it cannot be written anywhere else. */
   made_ = mkdtemp(path_.data()) != nullptr;
-  if (!made_) {
-    ADD_FAILURE() << "cannot make a temporary directory " << path_;
-    return;
-  }
+  if (!made_) ADD_FAILURE() << "cannot make a temporary directory " << path_;
+}
+
+TempDir::~TempDir() {
+  if (made_) std::system(("rm -rf '" + path_ + "'").c_str());
+}
+
+PdehostSandbox::PdehostSandbox() {
+  if (!dir_.made()) return;
   mkdir(File("home").c_str(), 0700);
   std::ofstream(File("passwd")) << "tester:x:" << geteuid() << ":" << getegid() << ":Tester:" << File("home")
                                 << ":/bin/sh\n";
   std::ofstream(File("group")) << "tester:x:" << getegid() << ":\n";
 }
 
-PdehostSandbox::~PdehostSandbox() {
-  if (made_) std::system(("rm -rf '" + path_ + "'").c_str());
-}
-
 PdehostResult PdehostSandbox::Run(std::vector<std::string> args, const std::string &script, bool debug,
                                   const std::string &cupsServer) {
-  if (!made_) return PdehostResult{};
+  if (!dir_.made()) return PdehostResult{};
   if (!script.empty()) {
     std::ofstream(File("script")) << script;
     args.insert(args.begin(), {"--script", File("script")});
@@ -58,7 +59,7 @@ PdehostResult PdehostSandbox::Run(std::vector<std::string> args, const std::stri
   env.push_back(std::string("LD_PRELOAD=") + PDEHOST_PRELOAD);
   env.push_back("NSS_WRAPPER_PASSWD=" + File("passwd"));
   env.push_back("NSS_WRAPPER_GROUP=" + File("group"));
-  env.push_back("TMPDIR=" + path_);
+  env.push_back("TMPDIR=" + dir_.path());
   env.push_back("LANG=en_US");
   if (debug) env.push_back("PDEDebug=1");
   if (!cupsServer.empty()) {
@@ -68,7 +69,7 @@ PdehostResult PdehostSandbox::Run(std::vector<std::string> args, const std::stri
     std::ofstream(File("lpstat")) << "#!/bin/sh\nunset LD_PRELOAD\nexec /usr/bin/lpstat \"$@\"\n";
     chmod(File("lpstat").c_str(), 0755);
     for (std::string &entry : env)
-      if (entry.rfind("PATH=", 0) == 0) entry = "PATH=" + path_ + ":" + entry.substr(5);
+      if (entry.rfind("PATH=", 0) == 0) entry = "PATH=" + dir_.path() + ":" + entry.substr(5);
   }
   std::vector<char *> argv{const_cast<char *>(PDEHOST_PATH)};
   for (std::string &a : args) argv.push_back(a.data());
