@@ -1,5 +1,6 @@
 // A nib is a file among the bundle's resources: a damaged or hostile one must
 // fail to open with a message (or open), never take the print dialog down.
+#include "ChildProcess.h"
 #include "HardeningSupport.h"
 
 #include <HIToolbox/OxaToolkit.h>
@@ -30,6 +31,24 @@ TEST(HostileNib, DeeplyNestedControlsDoNotExhaustTheStack)
   EXPECT_EQ(status, kIBCarbonRuntimeCantFindNibFile);
   if (reference != nullptr)
     DisposeNibReference(reference);
+}
+
+// A pipe where the nib's objects file belongs is no nib, and must not hold
+// the dialog up until some writer comes.
+TEST(HostileNib, PipeInPlaceOfTheObjectsFileIsRefusedWithoutBlocking)
+{
+  std::string folder = MakeTemporaryDirectory() + "/Pipe.nib";
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  ASSERT_EQ(mkfifo((folder + "/objects.xml").c_str(), 0600), 0);
+  ChildRun run = RunInChildWithinFiveSeconds([&] {
+    IBNibRef reference = nullptr;
+    return OxaToolkit::CreateNibReferenceFromFolder(folder, &reference) == kIBCarbonRuntimeCantFindNibFile &&
+                   reference == nullptr
+             ? 0
+             : 1;
+  });
+  EXPECT_TRUE(run.endedInTime) << "reading the nib blocked on the pipe";
+  EXPECT_EQ(run.exitStatus, 0) << "a pipe was read as a nib";
 }
 
 }  // namespace

@@ -2,14 +2,13 @@
 // read and written through the platform's file access. Something else at
 // that path (a link, a directory, a pipe) must neither be written through,
 // lose what it holds, nor block the print dialog.
+#include "ChildProcess.h"
 #include "HardeningSupport.h"
 
 #include <CoreFoundation/CoreFoundation.h>
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace Hardening {
@@ -77,19 +76,9 @@ TEST(HostilePreferencesFile, PipeAtThePathDoesNotBlockTheDialog)
 {
   std::string preferences = MakeTemporaryDirectory() + "/com.Oxa.DeptPrinter.PDE.plist";
   ASSERT_EQ(mkfifo(preferences.c_str(), 0600), 0);
-  pid_t reader = fork();
-  if (reader == 0)
-    _exit(LoadPreferences(preferences) ? 1 : 0);
-  int status = 0;
-  pid_t ended = 0;
-  for (int wait = 0; wait < 500 && (ended = waitpid(reader, &status, WNOHANG)) == 0; wait++)
-    usleep(10000);
-  if (ended == 0) {
-    kill(reader, SIGKILL);
-    waitpid(reader, &status, 0);
-  }
-  EXPECT_EQ(ended, reader) << "reading a pipe blocked";
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a pipe was read as preferences";
+  ChildRun run = RunInChildWithinFiveSeconds([&] { return LoadPreferences(preferences) ? 1 : 0; });
+  EXPECT_TRUE(run.endedInTime) << "reading a pipe blocked";
+  EXPECT_EQ(run.exitStatus, 0) << "a pipe was read as preferences";
 }
 
 }  // namespace

@@ -9,8 +9,6 @@
 
 #include <pwd.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <csignal>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -19,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "PDECoreTestSupport.h"
 #include "PDEUtilities.h"
 
@@ -193,19 +192,10 @@ TEST_F(PreferencesFileTest, APipeAtThePathGivesAnEmptyListWithoutHoldingTheDialo
   WritePreferences("");
   unlink(PreferencesPath().c_str());
   ASSERT_EQ(mkfifo(PreferencesPath().c_str(), 0600), 0);
-  pid_t loader = fork();
-  if (loader == 0)
-    _exit(LoadCustomMediaTypes(context_) == noErr && Names().empty() ? 0 : 1);
-  int status = 0;
-  pid_t ended = 0;
-  for (int wait = 0; wait < 500 && (ended = waitpid(loader, &status, WNOHANG)) == 0; wait++)
-    usleep(10000);
-  if (ended == 0) {
-    kill(loader, SIGKILL);
-    waitpid(loader, &status, 0);
-  }
-  EXPECT_EQ(ended, loader) << "loading blocked on the pipe";
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ChildRun run =
+    RunInChildWithinFiveSeconds([&] { return LoadCustomMediaTypes(context_) == noErr && Names().empty() ? 0 : 1; });
+  EXPECT_TRUE(run.endedInTime) << "loading blocked on the pipe";
+  EXPECT_EQ(run.exitStatus, 0);
 }
 
 TEST_F(PreferencesFileTest, WithoutAnEntryForTheUserLoadingGivesAnEmptyListAndSavingFails) {
