@@ -8,17 +8,11 @@
 
 #include <sstream>
 
+#include "DialogTestSupport.h"
+
 using namespace PrintDialogHost;
 
 namespace {
-
-std::vector<Command> Parse(const std::string &script) {
-  std::istringstream in(script);
-  std::vector<Command> commands;
-  std::string error;
-  EXPECT_TRUE(ParseScript(in, commands, error)) << error;
-  return commands;
-}
 
 std::string ParseError(const std::string &script) {
   std::istringstream in(script);
@@ -31,7 +25,7 @@ std::string ParseError(const std::string &script) {
 } // namespace
 
 TEST(ScriptParser, ReadsEveryVerbWithItsArguments) {
-  std::vector<Command> c = Parse(
+  std::vector<Command> c = Script(
       "# a comment line\n"
       "\n"
       "click dest.username.add\n"
@@ -87,7 +81,7 @@ TEST(ScriptParser, ReadsEveryVerbWithItsArguments) {
 }
 
 TEST(ScriptParser, ReadsEveryKindOfExpect) {
-  std::vector<Command> c = Parse(
+  std::vector<Command> c = Script(
       "expect dest.pin value -3\n"
       "expect dest.pin min 0\n"
       "expect cmt.edit text \"\"\n"
